@@ -1,0 +1,52 @@
+// Machine time. A real clock follows the host's wall time (the window front
+// end); a virtual clock stands still until the machine waits, so a headless
+// run is repeatable to the byte and a long delay costs no real time.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+#include "platform/machine/registers.h"
+
+namespace pc {
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  virtual Nanos Now() = 0;
+  // Lets machine time reach `t`. A virtual clock jumps there; a real clock
+  // sleeps until then or until Wake() is called from another thread.
+  virtual void WaitUntil(Nanos t) = 0;
+  virtual void Wake() {}
+  virtual bool IsVirtual() const = 0;
+};
+
+class VirtualClock final : public Clock {
+ public:
+  Nanos Now() override { return now_; }
+  void WaitUntil(Nanos t) override {
+    if (t > now_) now_ = t;
+  }
+  bool IsVirtual() const override { return true; }
+
+ private:
+  Nanos now_ = 0;
+};
+
+class RealClock final : public Clock {
+ public:
+  RealClock();
+  Nanos Now() override;
+  void WaitUntil(Nanos t) override;
+  void Wake() override;
+  bool IsVirtual() const override { return false; }
+
+ private:
+  std::chrono::steady_clock::time_point start_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool woken_ = false;
+};
+
+}  // namespace pc
