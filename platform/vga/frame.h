@@ -1,0 +1,27 @@
+// A picture as the monitor shows it, handed from the adapter to a front end.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/machine/registers.h"
+
+namespace pc {
+
+struct Frame {
+  int width = 0;   // 320 in the graphics modes; the text mode's own size
+  int height = 0;  // 200 in the graphics modes
+  // The displayed aspect is always 4:3, whatever width and height are.
+  std::vector<uint32_t> pixels;  // 0xFFRRGGBB, row by row
+  Nanos time = 0;                // machine time of the retrace that showed it
+};
+
+// Receives every picture the adapter shows, on the program's thread, at the
+// start of each vertical retrace. Implementations copy what they need.
+class FrameSink {
+ public:
+  virtual ~FrameSink() = default;
+  virtual void OnFrame(const Frame& frame) = 0;
+};
+
+}  // namespace pc
