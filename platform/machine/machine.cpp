@@ -118,9 +118,12 @@ uint8_t Machine::In8(uint16_t port) {
   return ports_[port]->In(port);
 }
 
+// A write may end an interrupt or unmask a line: what it releases is
+// delivered right after it, as after an OUT instruction.
 void Machine::Out8(uint16_t port, uint8_t value) {
   Poll();
   ports_[port]->Out(port, value);
+  DeliverPending();
 }
 
 uint16_t Machine::In16(uint16_t port) {
