@@ -1,0 +1,421 @@
+// Decoder core of the data-file reader: the record's decoding state and the
+// operations on it, independent of where the blocks come from. The engine
+// reads blocks through the run time's untyped files (engine/datafile.h); the
+// host tools and the benchmarks read them from memory. Both run this code.
+//
+// A block source provides:
+//   bool HasMoreBytes()                  the file position is before its end
+//   uint16_t ReadBlock(uint8_t*, uint16_t count)   bytes actually delivered
+//   int32_t Position(), int32_t Length(), void SeekTo(int32_t)
+//
+// Damaged members never make the decoder leave its buffer or its node pool:
+// - bits beyond the buffer's 512 bytes when the file has no further block
+//   read as 1 (so a code tree running past the end closes with token 3);
+//   bits between the last delivered byte and byte 512 are whatever the
+//   buffer still holds;
+// - a bit that leads to a missing child ends the symbol with value 0 (the
+//   bit is consumed); a tree with no nodes thus yields 0 for every bit;
+// - at most kMaxTreeNodes nodes below the root are created; a step that
+//   would need one more stays on the node it is on;
+// - counters wrap as 32-bit numbers.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+namespace datafile {
+
+inline constexpr uint8_t EscapeByte = 0x1B;
+inline constexpr uint16_t kBufferSize = 512;
+inline constexpr uint16_t kHeaderBytes = 11;
+// Enough for any complete code over 256 byte values (255 inner nodes and
+// 256 leaves besides the root).
+inline constexpr uint16_t kMaxTreeNodes = 511;
+// Codes up to this many bits are decoded with one table look-up.
+inline constexpr int kFastBits = 10;
+
+// Child links are node indices; 0 (the root) never is a child, so it means
+// "none".
+struct CodeNode {
+  uint8_t value = 0;
+  uint16_t left = 0;
+  uint16_t right = 0;
+  bool IsLeaf() const { return left == 0 && right == 0; }
+};
+
+struct DataFileCore {
+  bool OpenForReading = false;
+  bool Compressed = false;
+  int32_t DataSize = 0;
+  int32_t EndBit = 0;
+  int32_t BitsRead = 0;
+  int32_t FileSizeAtOpen = 0;
+  uint8_t BitsLeft = 8;
+  uint16_t BufferPos = 0;
+  uint16_t BufferCount = 0;
+  int16_t RunCount = 0;
+  uint8_t RunByte = 0;
+  // The block most recently read; the slack behind it lets the table
+  // decoder load a few bytes past the block's end in one go.
+  uint8_t Buffer[kBufferSize + 8] = {};
+  // Nodes[0] is Root; NodeCount counts it.
+  CodeNode Nodes[kMaxTreeNodes + 1];
+  uint16_t NodeCount = 1;
+  // Per kFastBits-bit prefix: value << 8 | code length, or 0 when the code
+  // is longer.
+  uint16_t FastTable[1 << kFastBits] = {};
+
+  CodeNode& Root() { return Nodes[0]; }
+};
+
+// ---- Counters and byte stepping --------------------------------------------------
+
+inline void AddBits(int32_t& counter, uint32_t bits) {
+  counter = static_cast<int32_t>(static_cast<uint32_t>(counter) + bits);
+}
+
+// The byte the reader is in; past the buffer's end it reads as FFh.
+inline uint8_t CurrentByte(const DataFileCore& df) {
+  return df.BufferPos < kBufferSize ? df.Buffer[df.BufferPos] : 0xFF;
+}
+
+template <class Source>
+void ReadBlock(DataFileCore& df, Source& src) {
+  df.BufferCount = src.ReadBlock(df.Buffer, kBufferSize);
+  df.BufferPos = 0;
+}
+
+// Moves to the next byte; when that leaves the block and the file has more
+// bytes, the next block is read.
+template <class Source>
+void NextByte(DataFileCore& df, Source& src) {
+  if (df.BufferPos < kBufferSize && ++df.BufferPos == kBufferSize && src.HasMoreBytes())
+    ReadBlock(df, src);
+}
+
+// File position of the byte the reader is in.
+template <class Source>
+int32_t CurrentFilePos(const DataFileCore& df, Source& src) {
+  return src.Position() - df.BufferCount + df.BufferPos;
+}
+
+// ---- Bits, one call at a time -----------------------------------------------------
+
+// n from 1 to 8 bits, first bit highest. A record that is not open only
+// counts the bits and yields 0.
+template <class Source>
+uint8_t ReadBits(DataFileCore& df, Source& src, int n) {
+  AddBits(df.BitsRead, n);
+  if (!df.OpenForReading) return 0;
+  const unsigned mask = (1u << n) - 1;
+  if (df.BitsLeft >= n) {
+    unsigned result = (CurrentByte(df) >> (df.BitsLeft - n)) & mask;
+    df.BitsLeft -= n;
+    if (df.BitsLeft == 0) {
+      df.BitsLeft = 8;
+      NextByte(df, src);
+    }
+    return static_cast<uint8_t>(result);
+  }
+  const int k = n - df.BitsLeft;
+  unsigned high = (CurrentByte(df) & ((1u << df.BitsLeft) - 1)) << k;
+  NextByte(df, src);
+  df.BitsLeft = static_cast<uint8_t>(8 - k);
+  return static_cast<uint8_t>((high | (CurrentByte(df) >> df.BitsLeft)) & mask);
+}
+
+// ---- Code tree -----------------------------------------------------------------------
+
+inline uint16_t StepTo(DataFileCore& df, uint16_t node, bool right) {
+  uint16_t& child = right ? df.Nodes[node].right : df.Nodes[node].left;
+  if (child == 0) {
+    if (df.NodeCount > kMaxTreeNodes) return node;
+    child = df.NodeCount++;
+    df.Nodes[child] = CodeNode{};
+  }
+  return child;
+}
+
+// Releases every node below the root; the root stays in the record.
+inline void FreeCodeTree(DataFileCore& df) {
+  df.Root().left = df.Root().right = 0;
+  df.NodeCount = 1;
+}
+
+// Fills the look-up table below `node` (reached with `prefix` of `depth`
+// bits): every prefix that ends in a leaf or a missing child maps to its
+// value and length, prefixes still inside the tree after kFastBits map to 0.
+inline void FillFastTable(DataFileCore& df, uint16_t node, int depth, unsigned prefix) {
+  for (unsigned bit = 0; bit < 2; ++bit) {
+    const uint16_t child = bit ? df.Nodes[node].right : df.Nodes[node].left;
+    const int d = depth + 1;
+    const unsigned code = prefix << 1 | bit;
+    if (child != 0 && !df.Nodes[child].IsLeaf()) {
+      if (d == kFastBits) {
+        df.FastTable[code] = 0;
+      } else {
+        FillFastTable(df, child, d, code);
+      }
+      continue;
+    }
+    const uint8_t value = child ? df.Nodes[child].value : 0;
+    const uint16_t entry = static_cast<uint16_t>(value << 8 | d);
+    const unsigned first = code << (kFastBits - d), count = 1u << (kFastBits - d);
+    for (unsigned i = 0; i < count; ++i) df.FastTable[first + i] = entry;
+  }
+}
+
+// Reads the code tree of a compressed member: 2-bit tokens spelling the code
+// of each byte value in ascending order.
+template <class Source>
+void ReadCodeTree(DataFileCore& df, Source& src) {
+  FreeCodeTree(df);
+  uint16_t node = 0;
+  unsigned value = 0;
+  for (;;) {
+    unsigned token = ReadBits(df, src, 2);
+    while (token < 2) {
+      node = StepTo(df, node, token == 1);
+      token = ReadBits(df, src, 2);
+    }
+    if (token == 3) break;
+    df.Nodes[node].value = static_cast<uint8_t>(value);
+    node = 0;
+    if (value == 255) break;
+    ++value;
+  }
+  FillFastTable(df, 0, 0, 0);
+}
+
+// ---- Members -------------------------------------------------------------------------
+
+inline int32_t Little32(const uint8_t* p) {
+  return static_cast<int32_t>(p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24);
+}
+
+// Reads the header of the member at the current file position.
+template <class Source>
+void ReadMemberHeader(DataFileCore& df, Source& src) {
+  std::memset(df.Buffer, 0, 3);
+  if (src.HasMoreBytes()) {
+    ReadBlock(df, src);
+  } else {
+    df.BufferCount = 0;
+  }
+  df.Compressed = df.BufferCount >= kHeaderBytes && std::memcmp(df.Buffer, "HUC", 3) == 0;
+  if (df.Compressed) {
+    df.DataSize = Little32(df.Buffer + 3);
+    df.EndBit = Little32(df.Buffer + 7);
+    df.BufferPos = kHeaderBytes;
+  } else {
+    df.DataSize = src.Length();
+    df.EndBit = static_cast<int32_t>(8u * static_cast<uint32_t>(df.DataSize));
+    df.BufferPos = 0;
+  }
+  df.BitsLeft = 8;
+  df.BitsRead = 8 * df.BufferPos;
+  df.RunCount = 0;
+  if (df.Compressed) ReadCodeTree(df, src);
+}
+
+// The source is open: takes its length and reads the first member header.
+template <class Source>
+void StartReading(DataFileCore& df, Source& src) {
+  df.OpenForReading = true;
+  df.FileSizeAtOpen = src.Length();
+  ReadMemberHeader(df, src);
+}
+
+inline bool EndOfMemberData(const DataFileCore& df) {
+  if (df.Compressed) return df.BitsRead >= df.EndBit && df.RunCount == 0;
+  return static_cast<int64_t>(df.BitsRead) >= 8 * static_cast<int64_t>(df.DataSize);
+}
+
+template <class Source>
+bool EndOfDataFile(const DataFileCore& df, Source& src) {
+  const int64_t pos = CurrentFilePos(df, src);
+  if (df.Compressed) return pos + 1 >= df.FileSizeAtOpen && EndOfMemberData(df);
+  return pos >= df.FileSizeAtOpen;
+}
+
+// Where the next member begins: the byte after a partly consumed one.
+template <class Source>
+int32_t NextMemberPos(const DataFileCore& df, Source& src) {
+  return CurrentFilePos(df, src) + (df.BitsLeft != 8 ? 1 : 0);
+}
+
+// Continues at the next byte boundary and reads the header found there.
+template <class Source>
+void StartNextMember(DataFileCore& df, Source& src) {
+  src.SeekTo(NextMemberPos(df, src));
+  if (df.Compressed) FreeCodeTree(df);
+  ReadMemberHeader(df, src);
+}
+
+// ---- Decoding --------------------------------------------------------------------------
+
+// Follows the code tree one bit at a time from the root to a leaf.
+template <class Source>
+uint8_t DecodeSymbolBitwise(DataFileCore& df, Source& src) {
+  uint16_t node = 0;
+  do {
+    const bool right = ReadBits(df, src, 1) != 0;
+    node = right ? df.Nodes[node].right : df.Nodes[node].left;
+    if (node == 0) return 0;
+  } while (!df.Nodes[node].IsLeaf());
+  return df.Nodes[node].value;
+}
+
+// The run expansion on top of a symbol decoder.
+template <class Source, class Decode>
+uint8_t ExpandSymbol(DataFileCore& df, Source& src, Decode decode) {
+  if (df.RunCount > 0) {
+    --df.RunCount;
+    return df.RunByte;
+  }
+  const uint8_t s = decode(df, src);
+  if (s != EscapeByte) return s;
+  const uint8_t n = decode(df, src);
+  if (n == 0) return EscapeByte;
+  if (n == 1) {
+    df.RunCount = 1;
+    df.RunByte = EscapeByte;
+    return EscapeByte;
+  }
+  const uint8_t c = decode(df, src);
+  df.RunCount = n;
+  df.RunByte = c;
+  return c;
+}
+
+// One decoded byte, the whole way bit by bit: the reference every faster
+// path must agree with.
+template <class Source>
+uint8_t ReadDataByteBitwise(DataFileCore& df, Source& src) {
+  if (!df.Compressed) return ReadBits(df, src, 8);
+  return ExpandSymbol(df, src, [](DataFileCore& d, Source& s) { return DecodeSymbolBitwise(d, s); });
+}
+
+// ---- Table decoder ------------------------------------------------------------------------
+
+// Bit cursor over the block, kept in locals while a run of symbols is
+// decoded and written back before anything else looks at the record.
+struct BitCursor {
+  uint32_t bit;  // bits consumed of the block, 0 .. 8 * kBufferSize
+
+  static BitCursor Load(const DataFileCore& df) {
+    return {df.BufferPos * 8u + 8u - df.BitsLeft};
+  }
+  void Store(DataFileCore& df) const {
+    df.BufferPos = static_cast<uint16_t>(bit >> 3);
+    df.BitsLeft = static_cast<uint8_t>(8 - (bit & 7));
+  }
+  // The next 32 bits of the block (with the slack behind it).
+  uint32_t Peek32(const DataFileCore& df) const {
+    const uint8_t* p = df.Buffer + (bit >> 3);
+    uint64_t window = static_cast<uint64_t>(p[0]) << 32 | static_cast<uint64_t>(p[1]) << 24 |
+                      static_cast<uint64_t>(p[2]) << 16 | static_cast<uint64_t>(p[3]) << 8 | p[4];
+    return static_cast<uint32_t>(window >> (8 - (bit & 7)));
+  }
+};
+
+// One symbol through the look-up table when its code lies inside the block;
+// otherwise (long code, block end, past the file's end) bit by bit. The
+// record's counters come out as the bitwise walk leaves them.
+template <class Source>
+uint8_t DecodeSymbol(DataFileCore& df, Source& src) {
+  BitCursor cur = BitCursor::Load(df);
+  if (cur.bit < 8u * kBufferSize) {
+    const uint16_t entry = df.FastTable[cur.Peek32(df) >> (32 - kFastBits)];
+    const unsigned length = entry & 0xFF;
+    if (length != 0 && cur.bit + length <= 8u * kBufferSize) {
+      AddBits(df.BitsRead, length);
+      cur.bit += length;
+      if (cur.bit == 8u * kBufferSize) {
+        // The code ends with the block's last bit: step into the next block
+        // as the bitwise walk does.
+        df.BufferPos = kBufferSize - 1;
+        df.BitsLeft = 8;
+        NextByte(df, src);
+      } else {
+        cur.Store(df);
+      }
+      return static_cast<uint8_t>(entry >> 8);
+    }
+  }
+  return DecodeSymbolBitwise(df, src);
+}
+
+// Plain data: whole bytes straight out of the block.
+template <class Source>
+void ReadPlainBytes(DataFileCore& df, Source& src, uint8_t* dest, uint32_t count) {
+  if (!df.OpenForReading || df.BitsLeft != 8) {
+    for (uint32_t i = 0; i < count; ++i) dest[i] = ReadBits(df, src, 8);
+    return;
+  }
+  while (count > 0) {
+    if (df.BufferPos >= kBufferSize) {
+      // Past the end of the file's last block.
+      std::memset(dest, 0xFF, count);
+      AddBits(df.BitsRead, 8 * count);
+      return;
+    }
+    const uint32_t room = kBufferSize - df.BufferPos;
+    const uint32_t n = count < room ? count : room;
+    std::memcpy(dest, df.Buffer + df.BufferPos, n);
+    AddBits(df.BitsRead, 8 * n);
+    dest += n;
+    count -= n;
+    df.BufferPos = static_cast<uint16_t>(df.BufferPos + n - 1);
+    NextByte(df, src);
+  }
+}
+
+// `count` decoded bytes, equal byte for byte and counter for counter to
+// `count` calls of ReadDataByteBitwise.
+template <class Source>
+void ReadDataBytes(DataFileCore& df, Source& src, uint8_t* dest, uint32_t count) {
+  if (!df.Compressed) {
+    ReadPlainBytes(df, src, dest, count);
+    return;
+  }
+  uint8_t* const end = dest + count;
+  while (dest < end) {
+    if (df.RunCount > 0) {
+      const uint32_t n = static_cast<uint32_t>(end - dest) < static_cast<uint32_t>(df.RunCount)
+                             ? static_cast<uint32_t>(end - dest)
+                             : static_cast<uint32_t>(df.RunCount);
+      std::memset(dest, df.RunByte, n);
+      dest += n;
+      df.RunCount = static_cast<int16_t>(df.RunCount - n);
+      continue;
+    }
+    *dest++ = ExpandSymbol(df, src, [](DataFileCore& d, Source& s) { return DecodeSymbol(d, s); });
+  }
+}
+
+// ---- Memory source --------------------------------------------------------------------------
+
+// A whole file held in memory, read in blocks like a disk file: what the
+// host tools, the tests of the decoder and the benchmarks read from.
+struct MemorySource {
+  const uint8_t* data = nullptr;
+  int32_t size = 0;
+  int32_t pos = 0;
+
+  MemorySource(const uint8_t* bytes, size_t length)
+      : data(bytes), size(static_cast<int32_t>(length)) {}
+  bool HasMoreBytes() const { return pos < size; }
+  uint16_t ReadBlock(uint8_t* dest, uint16_t count) {
+    if (pos >= size) return 0;
+    const int32_t n = size - pos < count ? size - pos : count;
+    std::memcpy(dest, data + pos, static_cast<size_t>(n));
+    pos += n;
+    return static_cast<uint16_t>(n);
+  }
+  int32_t Position() const { return pos; }
+  int32_t Length() const { return size; }
+  void SeekTo(int32_t p) { pos = p < 0 ? 0 : p; }
+};
+
+}  // namespace datafile
