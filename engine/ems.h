@@ -26,6 +26,15 @@ uint16_t EmsAllocate(uint16_t pages);
 void EmsMapBackground(uint16_t handle);
 void EmsRelease(uint16_t handle);
 
+// Maps the background pages again when the buffer lives in expanded memory
+// (before every use of the buffer); nothing otherwise.
+void MapBackground();
+
+// The driver reads its map tables (pairs of logical, physical page) from
+// machine memory: start-up gives the layer 32 bytes of it for them.
+constexpr uint16_t kEmsMapTablesBytes = 32;
+void PlaceEmsMapTables(pc::FarPtr at);
+
 // Start-up's choice: EMS when a driver is present, maps correctly, has four
 // free pages and allocates them. Sets EmsInUse and EmsHandle; on success
 // the frame segment is returned (the buffer is the frame from offset 0),

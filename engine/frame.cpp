@@ -1,0 +1,253 @@
+#include "engine/frame.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/video.h"
+#include "engine/window.h"
+#include "platform/runtime/runtime.h"
+
+namespace engine {
+namespace {
+
+constexpr int kScreenBytesPerRow = 80;
+constexpr uint8_t kIntervalOver = 0x80;
+
+// ---- Sprite records -----------------------------------------------------------
+
+uint16_t Word(const uint8_t* at) { return uint16_t(at[0] | (at[1] << 8)); }
+
+// The fields of a record the frame cycle uses, checked against the record's
+// own size so that no table or plane read leaves it.
+struct SpriteView {
+  const uint8_t* planes[4];
+  const uint8_t* row_first;  // H little-endian words
+  const uint8_t* row_last;
+  int row_bytes, height, style;
+
+  int RowFirst(int r) const { return int16_t(Word(row_first + 2 * r)); }
+  int RowLast(int r) const { return int16_t(Word(row_last + 2 * r)); }
+};
+
+bool FitsIn(uint32_t offset, uint32_t length, uint32_t size) {
+  return offset <= size && length <= size - offset;
+}
+
+// The record of sprite number s, or false when there is none that can be
+// drawn safely (no record, a draw style above 3, a field pointing outside
+// the record).
+bool ViewSprite(int s, SpriteView& view) {
+  if (s <= 0 || s > kMaxSprite || SpriteSeg[s] == 0) return false;
+  pc::FarPtr record{0, SpriteSeg[s]};
+  if (!rt::Mem().IsPlainRam(record.Linear(), 50)) return false;
+  const uint8_t* header = rt::HostPtr(record);
+  uint32_t size = Word(header + 16);
+  if (size < 50 || !rt::Mem().IsPlainRam(record.Linear(), size)) return false;
+  view.row_bytes = Word(header + 8);
+  view.height = Word(header + 10);
+  view.style = header[41];
+  if (view.style > 3) return false;
+  uint32_t plane_bytes = uint32_t(view.row_bytes) * view.height;
+  uint32_t table_bytes = 2u * view.height;
+  uint16_t first_at = Word(header + 42), last_at = Word(header + 44);
+  if (!FitsIn(first_at, table_bytes, size) ||
+      !FitsIn(last_at, table_bytes, size))
+    return false;
+  view.row_first = header + first_at;
+  view.row_last = header + last_at;
+  for (int p = 0; p < 4; ++p) {
+    uint16_t at = Word(header + 2 * p);
+    if (!FitsIn(at, plane_bytes, size)) return false;
+    view.planes[p] = header + at;
+  }
+  return true;
+}
+
+// ---- Row routines: one phase of a row span, `n` bytes in one plane ---------------
+
+// Eight bytes at a time: a byte of `mask` is FFh where `source` is not 0.
+uint64_t NonZeroBytes(uint64_t source) {
+  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+  uint64_t high = (((source & kLow7) + kLow7) | source) & ~kLow7;
+  return (high >> 7) * 0xFF;
+}
+
+void TransparentCopy(uint8_t* to, const uint8_t* from, int n) {
+  for (; n >= 8; n -= 8, to += 8, from += 8) {
+    uint64_t s, d;
+    std::memcpy(&s, from, 8);
+    std::memcpy(&d, to, 8);
+    uint64_t mask = NonZeroBytes(s);
+    d = (d & ~mask) | (s & mask);
+    std::memcpy(to, &d, 8);
+  }
+  for (int i = 0; i < n; ++i)
+    if (from[i] != 0) to[i] = from[i];
+}
+
+void OpaqueCopy(uint8_t* to, const uint8_t* from, int n) {
+  std::memcpy(to, from, n);
+}
+
+void ShadowSpan(uint8_t* to, const uint8_t*, int n) {
+  for (int i = 0; i < n; ++i) to[i] = ShadowTable[to[i]];
+}
+
+void ShadowUnderShape(uint8_t* to, const uint8_t* from, int n) {
+  for (int i = 0; i < n; ++i)
+    if (from[i] != 0) to[i] = ShadowTable[to[i]];
+}
+
+using RowRoutine = void (*)(uint8_t*, const uint8_t*, int);
+constexpr RowRoutine kRowRoutines[4] = {TransparentCopy, OpaqueCopy,
+                                        ShadowSpan, ShadowUnderShape};
+
+// ---- Drawing one sprite ---------------------------------------------------------
+
+struct PageTarget {
+  uint8_t* planes[4];
+};
+
+// Pixels c0..c1 of row r of the sprite at (sx, sy), in four phases: phase k
+// takes every fourth pixel from c0 + k, all in one sprite plane block and
+// one screen plane, at consecutive bytes.
+void DrawRowSpan(const SpriteView& v, RowRoutine routine, const PageTarget& page,
+                 int sx, int sy, int r, int c0, int c1) {
+  for (int k = 0; k < 4; ++k) {
+    int n = (c1 - c0 + 4 - k) / 4;
+    if (n <= 0) break;
+    int c = c0 + k, x = sx + c;
+    const uint8_t* from = v.planes[c & 3] + r * v.row_bytes + (c >> 2);
+    uint8_t* to = page.planes[x & 3] + (sy + r) * kScreenBytesPerRow + (x >> 2);
+    routine(to, from, n);
+  }
+}
+
+void DrawSprite(const SpriteView& v, const PageTarget& page, int sx, int sy,
+                const ScreenRect& clip) {
+  int width = 4 * v.row_bytes;
+  if (sx > clip.x2 || sx + width < clip.x1) return;
+  int first = std::max(0, clip.y1 - sy);
+  if (first >= v.height || clip.y2 - sy < 0) return;
+  int last = std::min(v.height - 1, clip.y2 - sy);
+  RowRoutine routine = kRowRoutines[v.style];
+  for (int r = last; r >= first; --r) {
+    int left = v.RowFirst(r), right = v.RowLast(r);
+    if (sx + left > clip.x2) continue;
+    // The span is also held inside the sprite, whatever its tables say.
+    int c0 = std::max({left, clip.x1 - sx, 0});
+    int c1 = std::min({right, clip.x2 - sx, width - 1});
+    if (c1 < c0) continue;
+    DrawRowSpan(v, routine, page, sx, sy, r, c0, c1);
+  }
+}
+
+// ---- The frame ----------------------------------------------------------------
+
+void ClipToWholeScreen() {
+  WinX1 = WinY1 = 0;
+  WinX2 = 319;
+  WinY2 = 199;
+  WinWidth = 320;
+  WinHeight = 200;
+  WinByteX = WinRowOffset = WinStartOffset = WinTailBytes = 0;
+  WinByteWidth = 80;
+}
+
+void PutWindowBack() {
+  WinX1 = SavedWindow.x1;
+  WinY1 = SavedWindow.y1;
+  WinX2 = SavedWindow.x2;
+  WinY2 = SavedWindow.y2;
+  WinTailBytes = SavedWindow.tail_bytes;
+  WinRowOffset = SavedWindow.row_offset;
+  DeriveWindowValues();
+}
+
+// Advances one slot along NextSprite and draws it. Slot contents outside
+// the sprite numbers are left alone.
+void DrawSlot(int slot, const PageTarget& page) {
+  int shown = SlotShape[slot];
+  if (shown < 0 || shown > kMaxSprite) return;
+  int s = NextSprite[shown];
+  SlotShape[slot] = int16_t(s);
+  SpriteView view;
+  if (!ViewSprite(s, view)) return;
+  int sx = int16_t(SlotX[slot] - ScrollX), sy = int16_t(SlotY[slot] - ScrollY);
+  DrawSprite(view, page, sx, sy, ClippedWindow());
+}
+
+void DrawSlots() {
+  PageTarget page;
+  for (int p = 0; p < 4; ++p) page.planes[p] = PagePlane(DrawPage, p);
+  for (int slot = kSlotCount - 1; slot >= 0; --slot) {
+    if (slot == ClipSlot) ClipToWholeScreen();
+    DrawSlot(slot, page);
+  }
+}
+
+// Shows the page just drawn at the end of a blanking interval and turns
+// to the other one.
+void FlipPages() {
+  rt::DisableInterrupts();
+  WaitForStatus(0x01, true);
+  WaitForStatus(0x01, false);
+  WriteStartAddress(PageOffset[DrawPage & 3]);
+  rt::EnableInterrupts();
+  DrawPage = 1 - (DrawPage & 1);
+  DrawPageSeg = PageSeg[DrawPage];
+}
+
+// The BIOS event wait sets bit 7 of CycleElapsed when the interval has run
+// out; a refused request counts as an interval already over.
+void StartInterval() {
+  CycleElapsed = 0;
+  pc::Registers regs;
+  regs.ax = 0x8300;
+  regs.cx = uint16_t(CycleMicroseconds >> 16);
+  regs.dx = uint16_t(CycleMicroseconds & 0xFFFF);
+  regs.es = CycleElapsed.address().segment;
+  regs.bx = CycleElapsed.address().offset;
+  rt::Intr(0x15, regs);
+  if (regs.carry()) CycleElapsed = kIntervalOver;
+}
+
+void Pace() {
+  while (!(CycleElapsed & kIntervalOver)) rt::Idle();
+  if (CycleTimingOff == 0) StartInterval();
+}
+
+}  // namespace
+
+void RenderFrame() {
+  if (PlanesAvailable()) {
+    RestoreBackground();
+    DrawSlots();
+  }
+  PutWindowBack();
+  FlipPages();
+  Pace();
+}
+
+void SetCycleTime(uint16_t ms) {
+  CycleElapsed = kIntervalOver;
+  CycleMicroseconds = uint32_t{ms} * 1000;
+  bool timer_offered = rt::PeekB(0xF000, 0xFFFE) == 0xFC;
+  CycleTimingOff = (ms != 0 && timer_offered) ? 0 : 0x80;
+}
+
+void SetClipSlot(int16_t slot) { ClipSlot = slot > 499 ? -1 : slot; }
+
+void SetSpriteCycle(uint16_t first, uint16_t count) {
+  if (first == 0 || uint16_t(first + count - 1) > kMaxSprite) {
+    EngineError = 14;
+    return;
+  }
+  // The 16-bit test lets an empty or wrapping ring through: it links nothing.
+  uint32_t last = uint32_t{first} + count - 1;
+  if (count == 0 || last > kMaxSprite) return;
+  for (uint32_t i = first; i < last; ++i) NextSprite[i] = uint16_t(i + 1);
+  NextSprite[last] = first;
+}
+
+}  // namespace engine
