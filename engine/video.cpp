@@ -27,8 +27,13 @@ void WriteStartAddress(uint16_t offset) {
   rt::OutPort(CrtcPort + 1, offset >> 8);
 }
 
+// A read of the status port is itself a wait: the adapter lets machine
+// time run on to the status bits' next change. Should a run of reads ever
+// not get there, the loop idles the machine like any other busy wait.
 void WaitForStatus(uint8_t mask, bool set) {
-  while (((rt::InPort(StatusPort) & mask) != 0) != set) rt::Idle();
+  constexpr int kReadsBeforeIdling = 4096;
+  for (int reads = 1; ((rt::InPort(StatusPort) & mask) != 0) != set; ++reads)
+    if (reads >= kReadsBeforeIdling) rt::Idle();
 }
 
 }  // namespace engine
