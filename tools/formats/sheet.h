@@ -1,0 +1,23 @@
+// Contact sheets: pictures of colour numbers laid out in a grid as one
+// RGB image, for the inspectors.
+#pragma once
+
+#include <vector>
+
+#include "tools/common/sprite_record.h"
+#include "tools/formats/palette.h"
+#include "tools/formats/png_io.h"
+
+namespace formats {
+
+struct SheetLayout {
+  int scale = 3;         // screen pixels per picture pixel
+  int columns = 8;       // pictures per sheet row
+  int repeat = 1;        // each picture drawn repeat x repeat times, edge to edge
+  bool opaque = false;   // colour 0 in its palette colour instead of a checker
+};
+
+RgbCanvas RenderSheet(const std::vector<sprite_record::PixelGrid>& pictures, const Palette& palette,
+                      const SheetLayout& layout);
+
+}  // namespace formats

@@ -1,0 +1,56 @@
+// What the command-line data tools share: argument parsing, whole-file I/O
+// and the plain-or-compressed output of a data file.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "tools/formats/palette.h"
+
+namespace formats {
+
+// "--name value" options, "--flag" switches and the remaining positional
+// arguments. Unknown options are an error, so a typo never goes unnoticed.
+class Args {
+ public:
+  // `with_value` and `switches` list the option names (without "--").
+  Args(int argc, char** argv, int first, const std::vector<std::string>& with_value,
+       const std::vector<std::string>& switches);
+
+  bool Has(const std::string& name) const { return values_.count(name) != 0; }
+  std::string Get(const std::string& name, const std::string& fallback = "") const;
+  // Throws std::invalid_argument naming the option if it is missing.
+  std::string Need(const std::string& name) const;
+  int Number(const std::string& name, int fallback) const;
+  const std::vector<std::string>& Positional() const { return positional_; }
+
+ private:
+  std::map<std::string, std::string> values_;
+  std::vector<std::string> positional_;
+};
+
+// Throws std::runtime_error naming the file.
+std::vector<uint8_t> ReadBinaryFile(const std::string& path);
+void WriteBinaryFile(const std::string& path, std::span<const uint8_t> bytes);
+
+// The data as a file of the engine: plain, or one compressed member.
+std::vector<uint8_t> AsDataFile(std::span<const uint8_t> data, bool compress);
+// The decoded contents of a plain or compressed single-member data file;
+// throws std::invalid_argument when a member cannot be decoded.
+std::vector<uint8_t> ReadDataFile(const std::string& path);
+
+// "WxH" as two numbers; throws std::invalid_argument.
+std::pair<int, int> ParseSize(const std::string& text);
+
+// The palette of a palette file, or a made-up palette of distinct colours
+// (for looking at pictures whose palette is not at hand) when `path` is empty.
+Palette PaletteForViewing(const std::string& path);
+
+// Runs `body`, turning exceptions into a message on standard error and
+// exit code 1.
+int RunTool(const char* tool, int (*body)(int, char**), int argc, char** argv);
+
+}  // namespace formats
