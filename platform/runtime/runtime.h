@@ -33,6 +33,12 @@ using UnitInit = void (*)();
 int RunProgram(pc::ProgramServices* services, uint16_t psp_segment,
                std::initializer_list<UnitInit> unit_inits, void (*main)());
 
+// Runs `body` as a program's main part runs: a Halt, RunError, machine
+// fault or stop request inside it ends it with its exit code, and then the
+// exit procedures run. RunProgram does this after binding; in-process tests
+// use it to drive units as a program would.
+int RunAsProgram(const std::function<void()>& body);
+
 // Defines the two exported symbols that make a shared object a program file.
 #define PC_PROGRAM(image_paragraphs, main_function, ...)                     \
   extern "C" __attribute__((visibility("default")))                          \
