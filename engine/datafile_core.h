@@ -20,6 +20,7 @@
 // - counters wrap as 32-bit numbers.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -32,7 +33,7 @@ inline constexpr uint16_t kHeaderBytes = 11;
 // 256 leaves besides the root).
 inline constexpr uint16_t kMaxTreeNodes = 511;
 // Codes up to this many bits are decoded with one table look-up.
-inline constexpr int kFastBits = 10;
+inline constexpr int kFastBits = 12;
 
 // Child links are node indices; 0 (the root) never is a child, so it means
 // "none".
@@ -57,13 +58,15 @@ struct DataFileCore {
   uint8_t RunByte = 0;
   // The block most recently read; the slack behind it lets the table
   // decoder load a few bytes past the block's end in one go.
-  uint8_t Buffer[kBufferSize + 8] = {};
+  uint8_t Buffer[kBufferSize + 16] = {};
   // Nodes[0] is Root; NodeCount counts it.
   CodeNode Nodes[kMaxTreeNodes + 1];
   uint16_t NodeCount = 1;
   // Per kFastBits-bit prefix: value << 8 | code length, or 0 when the code
   // is longer.
   uint16_t FastTable[1 << kFastBits] = {};
+  // The same prefixes read as up to three ordinary symbols: GroupEntry.
+  uint32_t GroupTable[1 << kFastBits] = {};
 
   CodeNode& Root() { return Nodes[0]; }
 };
@@ -165,6 +168,38 @@ inline void FillFastTable(DataFileCore& df, uint16_t node, int depth, unsigned p
   }
 }
 
+// A GroupTable entry: up to three ordinary symbols (none of them the
+// escape byte) whose codes together fit in the prefix. Bits 0..23 hold the
+// symbols, first symbol lowest, bits 24..27 their total code length, bits
+// 28..29 their number (0: an escape or a longer code, look further).
+struct GroupEntry {
+  static constexpr unsigned kMaxSymbols = 3;
+  static unsigned Count(uint32_t entry) { return entry >> 28; }
+  static unsigned Length(uint32_t entry) { return (entry >> 24) & 0xF; }
+  static uint32_t Add(uint32_t entry, uint8_t symbol, unsigned length) {
+    const unsigned count = Count(entry);
+    return (entry & 0xFFFFFF) | static_cast<uint32_t>(symbol) << (8 * count) |
+           (Length(entry) + length) << 24 | (count + 1) << 28;
+  }
+};
+static_assert(kFastBits < 16, "group lengths are kept in 4 bits");
+
+inline void FillGroupTable(DataFileCore& df) {
+  constexpr unsigned kMask = (1u << kFastBits) - 1;
+  for (unsigned i = 0; i <= kMask; ++i) {
+    uint32_t entry = 0;
+    while (GroupEntry::Count(entry) < GroupEntry::kMaxSymbols) {
+      // The next code is known when it ends within the prefix's own bits.
+      const unsigned used = GroupEntry::Length(entry);
+      const uint16_t single = df.FastTable[(i << used) & kMask];
+      const unsigned length = single & 0xFF;
+      if (length == 0 || used + length > kFastBits || single >> 8 == EscapeByte) break;
+      entry = GroupEntry::Add(entry, static_cast<uint8_t>(single >> 8), length);
+    }
+    df.GroupTable[i] = entry;
+  }
+}
+
 // Reads the code tree of a compressed member: 2-bit tokens spelling the code
 // of each byte value in ascending order.
 template <class Source>
@@ -185,6 +220,7 @@ void ReadCodeTree(DataFileCore& df, Source& src) {
     ++value;
   }
   FillFastTable(df, 0, 0, 0);
+  FillGroupTable(df);
 }
 
 // ---- Members -------------------------------------------------------------------------
@@ -312,10 +348,17 @@ struct BitCursor {
   }
   // The next 32 bits of the block (with the slack behind it).
   uint32_t Peek32(const DataFileCore& df) const {
-    const uint8_t* p = df.Buffer + (bit >> 3);
-    uint64_t window = static_cast<uint64_t>(p[0]) << 32 | static_cast<uint64_t>(p[1]) << 24 |
-                      static_cast<uint64_t>(p[2]) << 16 | static_cast<uint64_t>(p[3]) << 8 | p[4];
-    return static_cast<uint32_t>(window >> (8 - (bit & 7)));
+    return static_cast<uint32_t>(Window(df) >> 32);
+  }
+  // The next 57 bits or more, first bit highest.
+  uint64_t Window(const DataFileCore& df) const {
+    uint64_t word;
+    std::memcpy(&word, df.Buffer + (bit >> 3), sizeof word);
+    return FromBigEndian(word) << (bit & 7);
+  }
+  static uint64_t FromBigEndian(uint64_t word) {
+    if constexpr (std::endian::native == std::endian::little) return __builtin_bswap64(word);
+    return word;
   }
 };
 
@@ -371,6 +414,102 @@ void ReadPlainBytes(DataFileCore& df, Source& src, uint8_t* dest, uint32_t count
   }
 }
 
+// The table entry for the code at the top of `window`: its value and length
+// (0: longer than the table reaches).
+inline uint16_t LookUp(const DataFileCore& df, uint64_t window) {
+  return df.FastTable[window >> (64 - kFastBits)];
+}
+
+// Decodes from the block while every code is in the table and ends inside
+// the block: ordinary symbols up to three at a time from the group table,
+// escape sequences (up to three symbols) whole; stops before anything that
+// needs the bitwise walk or a block read. Leaves the record as the bitwise
+// walk would.
+inline uint8_t* DecodeInsideBlock(DataFileCore& df, uint8_t* out, uint8_t* const end) {
+  // Three codes of at most kFastBits from here still end before the
+  // block's last bit, so no block read can fall due inside the loop.
+  constexpr uint32_t kLastStart = 8u * kBufferSize - 3 * kFastBits - 1;
+  constexpr unsigned kNeeded = 3 * kFastBits;
+  BitCursor cur = BitCursor::Load(df);
+  const uint32_t start = cur.bit;
+  // The bits from cur.bit on, first bit highest; `valid` of them are
+  // counted, and the byte at `fill` is the first not yet counted in them.
+  // Refills load from `fill`, an address known long before it is needed.
+  uint64_t bits = cur.Window(df);
+  unsigned valid = 64 - (cur.bit & 7);
+  uint32_t fill = (cur.bit >> 3) + 8;
+  int run = 0;
+  bool run_started = false;
+  uint8_t run_byte = 0;
+  auto consume = [&](unsigned length) {
+    bits <<= length;
+    valid -= length;
+    cur.bit += length;
+  };
+  while (out < end && cur.bit <= kLastStart) {
+    if (valid < kNeeded) {
+      uint64_t word;
+      std::memcpy(&word, df.Buffer + fill, sizeof word);
+      bits |= BitCursor::FromBigEndian(word) >> valid;
+      const unsigned bytes = (64 - valid) >> 3;
+      fill += bytes;
+      valid += 8 * bytes;
+    }
+    // Up to three ordinary symbols: three bytes are stored and the pointer
+    // moves by the number of symbols, so the common case takes no branch on
+    // how many there are.
+    const uint32_t group = df.GroupTable[bits >> (64 - kFastBits)];
+    if (GroupEntry::Count(group) != 0 && end - out >= 3) {
+      out[0] = static_cast<uint8_t>(group);
+      out[1] = static_cast<uint8_t>(group >> 8);
+      out[2] = static_cast<uint8_t>(group >> 16);
+      out += GroupEntry::Count(group);
+      consume(GroupEntry::Length(group));
+      continue;
+    }
+    const uint16_t first = LookUp(df, bits);
+    const unsigned first_length = first & 0xFF;
+    if (first_length == 0) break;
+    const uint8_t symbol = static_cast<uint8_t>(first >> 8);
+    if (symbol != EscapeByte) {
+      *out++ = symbol;
+      consume(first_length);
+      continue;
+    }
+    const uint16_t second = LookUp(df, bits << first_length);
+    const unsigned second_length = second & 0xFF;
+    if (second_length == 0) break;
+    const uint8_t repeats = static_cast<uint8_t>(second >> 8);
+    uint8_t value = EscapeByte;
+    unsigned length = first_length + second_length;
+    if (repeats >= 2) {
+      const uint16_t third = LookUp(df, bits << length);
+      if ((third & 0xFF) == 0) break;
+      value = static_cast<uint8_t>(third >> 8);
+      length += third & 0xFF;
+    }
+    consume(length);
+    *out++ = value;
+    if (repeats == 0) continue;
+    run_started = true;
+    run_byte = value;
+    const uint32_t room = static_cast<uint32_t>(end - out);
+    if (repeats > room) {
+      std::memset(out, value, room);
+      out = end;
+      run = repeats - room;
+      break;
+    }
+    std::memset(out, value, repeats);
+    out += repeats;
+  }
+  cur.Store(df);
+  AddBits(df.BitsRead, cur.bit - start);
+  df.RunCount = static_cast<int16_t>(run);
+  if (run_started) df.RunByte = run_byte;
+  return out;
+}
+
 // `count` decoded bytes, equal byte for byte and counter for counter to
 // `count` calls of ReadDataByteBitwise.
 template <class Source>
@@ -390,7 +529,9 @@ void ReadDataBytes(DataFileCore& df, Source& src, uint8_t* dest, uint32_t count)
       df.RunCount = static_cast<int16_t>(df.RunCount - n);
       continue;
     }
-    *dest++ = ExpandSymbol(df, src, [](DataFileCore& d, Source& s) { return DecodeSymbol(d, s); });
+    dest = DecodeInsideBlock(df, dest, end);
+    if (dest < end && df.RunCount == 0)
+      *dest++ = ExpandSymbol(df, src, [](DataFileCore& d, Source& s) { return DecodeSymbol(d, s); });
   }
 }
 
