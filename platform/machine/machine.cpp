@@ -198,15 +198,25 @@ void Machine::DeliverPending() {
     int line = pic_->Pending();
     if (line < 0) break;
     pic_->Acknowledge(line);
+    ++interrupts_delivered_;
     Registers regs;
     regs.flags = kInterruptFlag;
     Dispatch(Vector(uint8_t(0x08 + line)), regs);
   }
 }
 
+// An interrupt delivered by the first poll (a key that came in, a tick that
+// fell due) may be what the waiting program waits for, and an event that is
+// already due needs no wait: both return without letting time pass.
 void Machine::Idle() {
+  uint64_t delivered_before = interrupts_delivered_;
   Poll();
+  if (interrupts_delivered_ != delivered_before) return;
   Nanos next = NextEvent();
+  if (next <= Now()) {
+    Poll();
+    return;
+  }
   if (next == kNever && clock_->IsVirtual()) {
     // Nothing can ever happen again in a headless run: the program would
     // wait for ever, so it is ended as if the user had closed it.

@@ -118,6 +118,7 @@ class Machine final : public ProgramServices {
   std::unordered_map<uint32_t, HostCode> host_code_;
   uint8_t* video_planes_ = nullptr;
   bool interrupt_flag_ = true;
+  uint64_t interrupts_delivered_ = 0;
   std::atomic<bool> stop_requested_{false};
   std::function<void()> stop_hook_;
 };
