@@ -13,6 +13,7 @@ struct Frame {
   int height = 0;  // 200 in the graphics modes
   // The displayed aspect is always 4:3, whatever width and height are.
   std::vector<uint32_t> pixels;  // 0xFFRRGGBB, row by row
+  uint32_t border = 0xFF000000;  // overscan colour around the picture
   Nanos time = 0;                // machine time of the retrace that showed it
 };
 
