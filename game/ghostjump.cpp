@@ -21,6 +21,8 @@
 #include "platform/runtime/runtime.h"
 
 using namespace engine;
+using music::PlayMusic;
+using music::PlayMusicAndWait;
 
 namespace {
 
@@ -379,4 +381,4 @@ void GhostjumpMain() {
 
 }  // namespace
 
-PC_PROGRAM(0x1000, GhostjumpMain, engine::OpenGraphics, MusicInit)
+PC_PROGRAM(0x1000, GhostjumpMain, engine::OpenGraphics, music::MusicInit)
