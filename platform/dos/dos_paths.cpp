@@ -3,7 +3,6 @@
 #include <dirent.h>
 #include <sys/stat.h>
 #include <time.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -53,7 +52,7 @@ bool MakeEntry(const std::string& host_path, const dosname::EntryName& name,
   } else {
     return false;  // devices, sockets and pipes are not DOS files
   }
-  if (access(host_path.c_str(), W_OK) != 0) entry.attributes |= kAttrReadOnly;
+  if ((info.st_mode & S_IWUSR) == 0) entry.attributes |= kAttrReadOnly;
   PackTime(info.st_mtime, entry);
   return true;
 }

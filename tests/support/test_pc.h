@@ -19,6 +19,9 @@ struct TestPcOptions {
   std::string command_tail;         // as DOS passes it: usually " ARGS"
   uint16_t conventional_kib = 640;  // less: a machine short of memory
   uint16_t image_paragraphs = 0x40;
+  // The temporary directory is also the root "\" of drive C: (instead of
+  // the host's root).
+  bool drive_root_is_dir = false;
 };
 
 class TestPc {
