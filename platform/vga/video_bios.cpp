@@ -84,8 +84,10 @@ constexpr Nanos kBeepLength = 31 * kSecond / 64;
 }  // namespace
 
 VideoBios::VideoBios(Machine& machine, Vga& vga) : machine_(machine), vga_(vga) {
-  machine_.memory().CopyIn(kFont8x8.Linear(), fonts::Font8x8().data(),
-                           uint32_t(fonts::Font8x8().size()));
+  const auto& font = fonts::Font8x8();
+  machine_.memory().CopyIn(kFont8x8.Linear(), font.data(), uint32_t(font.size()));
+  machine_.memory().CopyIn(kPcGraphicsCharacters.Linear(), font.data(),
+                           uint32_t(font.size() / 2));
   machine_.BindHostCode(kEntry, [this](Registers& regs) { Handle(regs); });
   machine_.SetVector(0x10, kEntry);
   machine_.SetVector(0x1F, kFont8x8Upper);
@@ -475,8 +477,8 @@ void VideoBios::Palette(Registers& regs) {
 }
 
 // 1130h: ES:BP at a font (BH = 0: vector 1Fh, 1: vector 43h, 3: the 8x8
-// font, 4: its upper half), CX the character height of the mode on screen,
-// DL its rows - 1.
+// font, all 256 characters, 4: its upper half), CX the character height of
+// the mode on screen, DL its rows - 1.
 void VideoBios::FontInformation(Registers& regs) {
   if (regs.al() != 0x30) return;
   FarPtr font{};

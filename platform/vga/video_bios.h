@@ -1,5 +1,8 @@
 // The video BIOS: interrupt 10h as host code at F000:1000, and the 8x8
-// font in ROM at F000:FA6E.
+// font in ROM: all 256 characters (2048 bytes) in the video ROM at
+// C000:0000, and the first 128 of them at F000:FA6E, where the PC BIOS
+// keeps its graphics characters (2048 bytes do not fit there below the end
+// of segment F000).
 //
 // Modes: 03h (80x25 text, 16 colours, text memory at B8000h) and 13h
 // (320x200, 256 colours, linear at A0000h). Bit 7 of the mode number keeps
@@ -21,8 +24,9 @@ namespace pc {
 class VideoBios {
  public:
   static constexpr FarPtr kEntry = MakeFarPtr(0xF000, 0x1000);
-  static constexpr FarPtr kFont8x8 = MakeFarPtr(0xF000, 0xFA6E);
-  static constexpr FarPtr kFont8x8Upper = MakeFarPtr(0xF000, 0xFE6E);
+  static constexpr FarPtr kFont8x8 = MakeFarPtr(0xC000, 0x0000);
+  static constexpr FarPtr kFont8x8Upper = MakeFarPtr(0xC000, 0x0400);
+  static constexpr FarPtr kPcGraphicsCharacters = MakeFarPtr(0xF000, 0xFA6E);
 
   // Installs interrupt 10h (and the font pointers 1Fh and 43h), places the
   // 8x8 font in ROM and sets mode 03h, as the power-on self test does.
