@@ -126,9 +126,12 @@ PixelGrid FireGlyph(const PixelGrid& mask, const std::vector<uint8_t>& ramp, int
       }
     }
     if (edge < 0) continue;
-    const int length = int(Mix(uint32_t(code), uint32_t(x)) % 4);  // 0..3 pixels
+    // 0..3 pixels, longest over the middle of a stroke's top edge.
+    const bool under_stroke = edge + 1 < h && Inked(mask, x, edge + 1);
+    const int length = int(Mix(uint32_t(code), uint32_t(x)) % 3) + (under_stroke ? 1 : 0);
     for (int k = 1; k <= length && edge - k >= 0; ++k) {
-      out.At(x, edge - k) = ramp[std::max(0, std::min(levels - 1, length - k) / 2)];
+      // Orange at the root of the tongue, dark red at its tip.
+      out.At(x, edge - k) = ramp[std::min(levels / 2 - 1, length - k)];
     }
   }
   return out;

@@ -29,7 +29,7 @@ constexpr const char* kUsage = R"(usage:
   fonttool builtin --out OUT
       Writes the engine's built-in 6x6 font as a font file.
   fonttool inspect FONT [--png OUT] [--palette PAL] [--scale N]
-                   [--text "sample text"]
+                   [--text "sample text"] [--paper C]
       Describes a font file; --png renders all 256 glyphs (and the sample
       text, drawn with the advance widths, under them).
 )";
@@ -121,6 +121,7 @@ int Inspect(const Args& args) {
   const std::vector<formats::PixelGrid> pictures = Pictures(font, args.Get("text"));
   formats::SheetLayout layout;
   layout.scale = args.Number("scale", 3);
+  layout.paper = args.Number("paper", -1);
   layout.columns = 16;
   if (layout.scale < 1) throw std::invalid_argument("--scale must be at least 1");
   formats::Palette palette = formats::PaletteForViewing(args.Get("palette"));
@@ -154,7 +155,7 @@ int Main(int argc, char** argv) {
     Write(args, formats::BuiltinFont());
     return 0;
   }
-  if (command == "inspect") return Inspect(Args(argc, argv, 2, {"png", "palette", "scale", "text"}, {}));
+  if (command == "inspect") return Inspect(Args(argc, argv, 2, {"png", "palette", "scale", "text", "paper"}, {}));
   std::cerr << kUsage;
   return 2;
 }

@@ -39,6 +39,8 @@ RgbCanvas RenderSheet(const std::vector<sprite_record::PixelGrid>& pictures, con
         Rgb shown;
         if (colour != 0 || layout.opaque) {
           shown = Display(palette, colour);
+        } else if (layout.paper >= 0) {
+          shown = Display(palette, uint8_t(layout.paper));
         } else {
           shown = ((x / 2 + y / 2) % 2) ? kCheckerLight : kCheckerDark;
         }

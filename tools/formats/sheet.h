@@ -15,6 +15,7 @@ struct SheetLayout {
   int columns = 8;       // pictures per sheet row
   int repeat = 1;        // each picture drawn repeat x repeat times, edge to edge
   bool opaque = false;   // colour 0 in its palette colour instead of a checker
+  int paper = -1;        // 0..255: colour 0 shown as this colour instead
 };
 
 RgbCanvas RenderSheet(const std::vector<sprite_record::PixelGrid>& pictures, const Palette& palette,

@@ -31,7 +31,7 @@ constexpr const char* kUsage = R"(usage:
                      (colours 1..255; pixels with alpha below 128 become 0)
       --cell WxH     cut each PNG into records of this size, row by row
   spritelib inspect LIBRARY [--png OUT] [--palette PAL] [--scale N]
-                    [--columns N] [--repeat N] [--opaque]
+                    [--columns N] [--repeat N] [--opaque] [--paper C]
       Lists the records (and members) of a library; with --png renders them.
 )";
 
@@ -176,6 +176,7 @@ int Inspect(const Args& args) {
   if (args.Has("png")) {
     formats::SheetLayout layout;
     layout.scale = args.Number("scale", 3);
+    layout.paper = args.Number("paper", -1);
     layout.columns = args.Number("columns", 8);
     layout.repeat = args.Number("repeat", 1);
     layout.opaque = args.Has("opaque");
@@ -197,7 +198,7 @@ int Main(int argc, char** argv) {
     return Build(Args(argc, argv, 2, {"out", "style", "palette", "cell"}, {"tiles", "compress"}));
   }
   if (command == "inspect") {
-    return Inspect(Args(argc, argv, 2, {"png", "palette", "scale", "columns", "repeat"}, {"opaque"}));
+    return Inspect(Args(argc, argv, 2, {"png", "palette", "scale", "columns", "repeat", "paper"}, {"opaque"}));
   }
   std::cerr << kUsage;
   return 2;
