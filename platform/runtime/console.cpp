@@ -35,9 +35,12 @@ void Write(std::string_view text) {
   }
 }
 
+// One write for the line and its end, so that the line reaches standard
+// output in one piece.
 void WriteLn(std::string_view text) {
-  Write(text);
-  Write("\r\n");
+  std::string line(text);
+  line += "\r\n";
+  Write(line);
 }
 
 std::string CommandTail() {
