@@ -14,34 +14,13 @@ std::unique_ptr<Clock> MakeClock(bool real_time) {
 
 Pc::Pc(const PcConfig& config)
     : machine_(std::make_unique<Machine>(MakeClock(config.real_time))) {
-#if DOSPC_HAVE_VGA
   vga_ = std::make_unique<Vga>(*machine_);
   video_bios_ = std::make_unique<VideoBios>(*machine_, *vga_);
-#endif
-#if DOSPC_HAVE_BIOS
   bios_ = std::make_unique<Bios>(*machine_);
-#endif
+  bios_->SetMemorySize(config.dos.conventional_kib);
   dos_ = std::make_unique<Dos>(*machine_, config.dos);
-#if DOSPC_HAVE_DRIVERS
   ems_ = std::make_unique<Ems>(*machine_, config.ems);
   mouse_ = std::make_unique<Mouse>(*machine_, config.mouse_present);
-#endif
-}
-
-// Devices go in reverse order of their arrival.
-Pc::~Pc() {
-#if DOSPC_HAVE_DRIVERS
-  mouse_.reset();
-  ems_.reset();
-#endif
-  dos_.reset();
-#if DOSPC_HAVE_BIOS
-  bios_.reset();
-#endif
-#if DOSPC_HAVE_VGA
-  video_bios_.reset();
-  vga_.reset();
-#endif
 }
 
 int Pc::RunProgram(const std::string& program_file_host_path,
