@@ -1,0 +1,61 @@
+#include "platform/frontend/frontend.h"
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace pc {
+namespace {
+
+bool DisplayAvailable() {
+  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) return false;
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  return true;
+}
+
+}  // namespace
+
+FrontendKind ChooseFrontend(FrontendKind requested) {
+  if (requested != FrontendKind::kAuto) return requested;
+  if (const char* env = std::getenv("DOSPC_FRONTEND")) {
+    if (std::strcmp(env, "window") == 0) return FrontendKind::kWindow;
+    if (std::strcmp(env, "headless") == 0) return FrontendKind::kHeadless;
+  }
+  return DisplayAvailable() ? FrontendKind::kWindow : FrontendKind::kHeadless;
+}
+
+PcConfig MakePcConfig(const MachineOptions& options) {
+  PcConfig config;
+  using Ems = MachineOptions::Ems;
+  switch (options.ems) {
+    case Ems::kNone:
+      config.ems.mode = EmsConfig::Mode::kAbsent;
+      break;
+    case Ems::kFailAlloc:
+      config.ems.mode = EmsConfig::Mode::kAllocationFails;
+      break;
+    case Ems::kFirstPair:
+      config.ems.mode = EmsConfig::Mode::kMapsFirstPairOnly;
+      break;
+    case Ems::kPresent:
+      config.ems.mode = EmsConfig::Mode::kPresent;
+      break;
+  }
+  config.ems.pages = uint16_t(options.ems_pages);
+  config.mouse_present = options.mouse;
+  config.dos.conventional_kib = uint16_t(options.memory_kib);
+  config.dos.start_directory = options.dir;
+  return config;
+}
+
+int RunUnderFrontend(const FrontendOptions& options, const PcConfig& config,
+                     const ProgramRunner& run) {
+  if (ChooseFrontend(options.kind) == FrontendKind::kWindow) {
+    return RunWindow(options, config, run);
+  }
+  return RunHeadless(options, config, run);
+}
+
+}  // namespace pc

@@ -1,0 +1,34 @@
+// The two front ends of the emulated PC and what they share. A front end
+// assembles the PC, connects its screen, speaker and input, runs the
+// program and returns its exit code.
+//
+// Window: SDL2, real time, the program on its own thread.
+// Headless: virtual time, input from a script, screenshots and sound to
+// files; the same script gives the same files on every run.
+#pragma once
+
+#include <functional>
+
+#include "platform/frontend/options.h"
+#include "platform/pc/pc.h"
+
+namespace pc {
+
+// Runs the program on the assembled PC (on the program's thread).
+using ProgramRunner = std::function<int(Pc&)>;
+
+// The front end to use: the one asked for, else DOSPC_FRONTEND, else the
+// window where a display exists and SDL video starts, else headless.
+FrontendKind ChooseFrontend(FrontendKind requested);
+
+// The PC for the machine options (clock chosen by the front end).
+PcConfig MakePcConfig(const MachineOptions& options);
+
+int RunHeadless(const FrontendOptions& options, PcConfig config, const ProgramRunner& run);
+int RunWindow(const FrontendOptions& options, PcConfig config, const ProgramRunner& run);
+
+// Chooses the front end and runs the program under it.
+int RunUnderFrontend(const FrontendOptions& options, const PcConfig& config,
+                     const ProgramRunner& run);
+
+}  // namespace pc

@@ -1,0 +1,202 @@
+#include "platform/frontend/options.h"
+
+#include <charconv>
+#include <functional>
+#include <map>
+
+namespace pc {
+namespace {
+
+std::optional<long long> ParseInteger(const std::string& text) {
+  long long value = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+std::optional<Nanos> ParseMilliseconds(const std::string& text) {
+  std::optional<long long> ms = ParseInteger(text);
+  if (!ms || *ms < 0 || *ms > INT64_MAX / kMillisecond) return std::nullopt;
+  return *ms * kMillisecond;
+}
+
+std::vector<std::string> SplitCommas(const std::string& text) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  for (;;) {
+    size_t comma = text.find(',', start);
+    parts.push_back(text.substr(start, comma - start));
+    if (comma == std::string::npos) return parts;
+    start = comma + 1;
+  }
+}
+
+// Each option sets its value or returns an error text.
+using Setter = std::function<std::string(CommandLine&, const std::string&)>;
+
+std::string SetFrontend(CommandLine& c, const std::string& v) {
+  if (v == "window") {
+    c.frontend.kind = FrontendKind::kWindow;
+  } else if (v == "headless") {
+    c.frontend.kind = FrontendKind::kHeadless;
+  } else {
+    return "--frontend takes window or headless";
+  }
+  return {};
+}
+
+std::string SetScale(CommandLine& c, const std::string& v) {
+  if (v != "integer" && v != "smooth") return "--scale takes integer or smooth";
+  c.frontend.integer_scale_only = v == "integer";
+  return {};
+}
+
+std::string SetShotTimes(CommandLine& c, const std::string& v) {
+  for (const std::string& part : SplitCommas(v)) {
+    std::optional<Nanos> t = ParseMilliseconds(part);
+    if (!t) return "--shot takes machine times in milliseconds: MS[,MS...]";
+    c.frontend.shot_times.push_back(*t);
+  }
+  return {};
+}
+
+std::string SetShotsAll(CommandLine& c, const std::string& v) {
+  if (v != "all") return "--shots takes all";
+  c.frontend.shots_all = true;
+  return {};
+}
+
+std::string SetShotScale(CommandLine& c, const std::string& v) {
+  std::optional<long long> n = ParseInteger(v);
+  if (!n || *n < 1 || *n > 16) return "--shot-scale takes a whole number 1..16";
+  c.frontend.shot_scale = int(*n);
+  return {};
+}
+
+std::string SetUntil(CommandLine& c, const std::string& v) {
+  c.frontend.until = ParseMilliseconds(v);
+  return c.frontend.until ? "" : "--until takes a machine time in milliseconds";
+}
+
+std::string SetEms(CommandLine& c, const std::string& v) {
+  using Ems = MachineOptions::Ems;
+  static const std::map<std::string, Ems> kModes = {
+      {"none", Ems::kNone}, {"fail-alloc", Ems::kFailAlloc},
+      {"first-pair", Ems::kFirstPair}};
+  if (auto it = kModes.find(v); it != kModes.end()) {
+    c.machine.ems = it->second;
+    return {};
+  }
+  std::optional<long long> pages = ParseInteger(v);
+  if (!pages || *pages < 1 || *pages > 2048) {
+    return "--ems takes none, a page count 1..2048, fail-alloc or first-pair";
+  }
+  c.machine.ems = Ems::kPresent;
+  c.machine.ems_pages = int(*pages);
+  return {};
+}
+
+std::string SetMemory(CommandLine& c, const std::string& v) {
+  std::optional<long long> kib = ParseInteger(v);
+  if (!kib || *kib < 64 || *kib > 640) return "--memory takes KiB of conventional memory, 64..640";
+  c.machine.memory_kib = int(*kib);
+  return {};
+}
+
+Setter Text(std::string FrontendOptions::*field) {
+  return [field](CommandLine& c, const std::string& v) {
+    c.frontend.*field = v;
+    return std::string();
+  };
+}
+
+const std::map<std::string, Setter>& ValueOptions() {
+  static const std::map<std::string, Setter> kOptions = {
+      {"--frontend", SetFrontend},
+      {"--scale", SetScale},
+      {"--input", Text(&FrontendOptions::input_file)},
+      {"--keys", Text(&FrontendOptions::keys)},
+      {"--shot", SetShotTimes},
+      {"--shots", SetShotsAll},
+      {"--shot-scale", SetShotScale},
+      {"--shot-dir", Text(&FrontendOptions::shot_dir)},
+      {"--sound-log", Text(&FrontendOptions::sound_log)},
+      {"--wav", Text(&FrontendOptions::wav)},
+      {"--until", SetUntil},
+      {"--ems", SetEms},
+      {"--memory", SetMemory},
+      {"--dir", [](CommandLine& c, const std::string& v) {
+         c.machine.dir = v;
+         return std::string();
+       }},
+  };
+  return kOptions;
+}
+
+// One option; an empty text means it was taken.
+std::string ParseOption(CommandLine& c, const std::string& arg) {
+  if (arg == "--no-mouse") {
+    c.machine.mouse = false;
+    return {};
+  }
+  if (arg == "--help" || arg == "-h") {
+    c.help = true;
+    return {};
+  }
+  size_t equals = arg.find('=');
+  auto it = ValueOptions().find(arg.substr(0, equals));
+  if (it == ValueOptions().end()) return "unknown option " + arg;
+  if (equals == std::string::npos) return arg + " needs a value: " + arg + "=...";
+  return it->second(c, arg.substr(equals + 1));
+}
+
+}  // namespace
+
+ParseResult ParseCommandLine(const std::vector<std::string>& args,
+                             bool program_file_first) {
+  CommandLine c;
+  size_t i = 0;
+  for (; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--") {
+      ++i;
+      break;
+    }
+    if (arg.rfind("--", 0) != 0 && arg != "-h") break;
+    std::string error = ParseOption(c, arg);
+    if (!error.empty()) return {std::nullopt, error};
+  }
+  if (program_file_first && !c.help) {
+    if (i == args.size()) return {std::nullopt, "no program file given"};
+    c.program_file = args[i++];
+  }
+  c.program_args.assign(args.begin() + long(i), args.end());
+  return {c, {}};
+}
+
+std::string CommandTail(const std::vector<std::string>& args) {
+  std::string tail;
+  for (const std::string& arg : args) tail += " " + arg;
+  return tail;
+}
+
+std::string OptionsHelp() {
+  return "Options (before the program's own arguments; end them with --):\n"
+         "  --frontend=window|headless  default: window when a display exists\n"
+         "                              (also from DOSPC_FRONTEND)\n"
+         "  --scale=integer             window: integer scaling only\n"
+         "  --input=FILE, --keys=TEXT   headless: input script (';' ends a line)\n"
+         "  --shot=MS[,MS...]           headless: PNG screenshots at machine times\n"
+         "  --shots=all                 headless: a PNG for every changed frame\n"
+         "  --shot-scale=N              also an N-times 4:3 enlargement\n"
+         "  --shot-dir=DIR              where the PNG files go (default .)\n"
+         "  --sound-log=FILE            headless: speaker changes as text lines\n"
+         "  --wav=FILE                  headless: the speaker as a WAV file\n"
+         "  --until=MS                  headless: stop the program at that time\n"
+         "  --ems=none|PAGES|fail-alloc|first-pair   expanded memory (default 64)\n"
+         "  --no-mouse                  no mouse driver\n"
+         "  --memory=KIB                conventional memory (default 640)\n"
+         "  --dir=HOSTDIR               the program's current directory\n";
+}
+
+}  // namespace pc

@@ -1,0 +1,67 @@
+// Sound of the PC speaker from its changes in machine time. The speaker is
+// a square wave of ±kAmplitude while on and rests at 0 while off; every
+// level change goes into the output as a band-limited step (a step
+// integrated from a windowed sinc), so tones have no aliasing whine and
+// starts, stops and pitch changes give no clicks.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/bios/pit.h"
+
+namespace pc {
+
+class SpeakerSynth {
+ public:
+  static constexpr int kTaps = 16;     // width of a step, in samples
+  static constexpr int kPhases = 64;   // sub-sample positions of a step
+  static constexpr float kAmplitude = 0.25f;
+  // Tones above this are beyond what the speaker reproduces; they sound as
+  // silence rather than as a storm of steps.
+  static constexpr double kHighestTone = 16000;
+
+  // `origin`: the machine time of sample 0.
+  explicit SpeakerSynth(int sample_rate, Nanos origin = 0);
+
+  // Changes must come in time order; one before the samples already made
+  // takes effect at the first sample not yet made.
+  void Change(const SpeakerChange& change);
+  // Appends the samples for machine time up to `until` (less the kTaps
+  // samples a step still spreads into, which the next call delivers).
+  void Render(Nanos until, std::vector<int16_t>& out);
+  // Appends the next `count` samples (for a sound device).
+  void RenderSamples(int count, std::vector<int16_t>& out);
+  // Appends everything up to `until`, steps included.
+  void Finish(Nanos until, std::vector<int16_t>& out);
+
+  // The machine time of the next sample Render gives.
+  Nanos RenderedTime() const;
+  int sample_rate() const { return rate_; }
+
+ private:
+  double SamplePosition(Nanos t) const;
+  void AddStep(double position, double delta);
+  void AddTransitionsBefore(double position);
+  void Emit(int64_t end_sample, std::vector<int16_t>& out);
+
+  int rate_;
+  Nanos origin_;
+  std::array<std::array<double, kTaps>, kPhases + 1> steps_{};  // impulse per phase
+  std::deque<double> pending_;     // deltas of samples from next_sample_ on
+  int64_t next_sample_ = 0;        // first sample not yet emitted
+  double level_ = 0;               // the integrated output so far
+  float speaker_level_ = 0;        // the speaker's level after the last step
+  bool on_ = false;
+  double half_period_ = 0;         // in samples
+  double next_transition_ = 0;     // in samples
+};
+
+// A mono 16-bit WAV file.
+std::string WriteWav(const std::string& path, int sample_rate,
+                     const std::vector<int16_t>& samples);
+
+}  // namespace pc
