@@ -9,17 +9,13 @@
 #include "tools/formats/palette.h"
 #include "tools/formats/sprite_library.h"
 #include "tools/formats/tool_support.h"
-#include "tools/huc/huc_reader.h"
 
 namespace {
 
 std::string DataPath(const std::string& name) { return std::string(DOSPC_DATA_DIR) + "/" + name; }
 
 std::vector<formats::SpriteInfo> Library(const std::string& name) {
-  const std::vector<uint8_t> file = formats::ReadBinaryFile(DataPath(name));
-  const huc::Unpacked unpacked = huc::Unpack(file, huc::Walk::kSpriteRecords);
-  EXPECT_EQ(unpacked.error, "") << name;
-  std::vector<formats::SpriteInfo> sprites = formats::ParseLibrary(unpacked.data);
+  std::vector<formats::SpriteInfo> sprites = formats::ReadLibraryFile(DataPath(name)).sprites;
   for (const auto& s : sprites) EXPECT_TRUE(s.table_mismatches.empty()) << name;
   return sprites;
 }

@@ -13,6 +13,7 @@
 #include "tools/formats/pixel_art.h"
 #include "tools/formats/png_io.h"
 #include "tools/formats/sprite_library.h"
+#include "tools/formats/tool_support.h"
 #include "tools/huc/huc_reader.h"
 
 namespace {
@@ -103,6 +104,21 @@ TEST(SpriteLibrary, DamagedRecordsAreNamed) {
   EXPECT_THROW(formats::ParseLibrary(record), std::invalid_argument);
   record.resize(40);
   EXPECT_THROW(formats::ParseLibrary(record), std::invalid_argument);
+}
+
+TEST(SpriteLibrary, FilesCutShortAreRefused) {
+  const std::vector<std::vector<uint8_t>> records = {sprite_record::BuildRecord(SmallSprite()),
+                                                     sprite_record::BuildRecord(PixelGrid(32, 32, 5))};
+  const std::filesystem::path path = std::filesystem::temp_directory_path() / "tools_test_cut.lib";
+  for (bool compress : {false, true}) {
+    std::vector<uint8_t> file = formats::BuildLibrary(records, compress);
+    formats::WriteBinaryFile(path.string(), file);
+    EXPECT_EQ(formats::ReadLibraryFile(path.string()).sprites.size(), 2u);
+    file.resize(file.size() - 5);
+    formats::WriteBinaryFile(path.string(), file);
+    EXPECT_THROW(formats::ReadLibraryFile(path.string()), std::invalid_argument) << compress;
+  }
+  std::filesystem::remove(path);
 }
 
 TEST(SpriteLibrary, TileSizesMustBeMultiplesOf16) {

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "tools/formats/tool_support.h"
 #include "tools/huc/huc_writer.h"
 
 namespace formats {
@@ -110,6 +111,28 @@ std::vector<SpriteInfo> ParseLibrary(std::span<const uint8_t> data) {
     at += sprites.back().record_size;
   }
   return sprites;
+}
+
+LibraryFile ReadLibraryFile(const std::string& path) {
+  LibraryFile library;
+  const std::vector<uint8_t> file = ReadBinaryFile(path);
+  library.file_size = file.size();
+  huc::Unpacked unpacked = huc::Unpack(file, huc::Walk::kSpriteRecords);
+  if (!unpacked.error.empty()) throw std::invalid_argument(path + ": " + unpacked.error);
+  // The reader delivers whatever its buffer holds past the end of a plain
+  // member; a record that reaches there is cut short.
+  for (const huc::MemberInfo& m : unpacked.members) {
+    if (!m.compressed && m.offset + m.decoded_bytes > int64_t(file.size())) {
+      throw std::invalid_argument(path + ": record at " + std::to_string(m.offset) + " cut short by the end of the file");
+    }
+  }
+  try {
+    library.sprites = ParseLibrary(unpacked.data);
+  } catch (const std::invalid_argument& e) {
+    throw std::invalid_argument(path + ": " + e.what());
+  }
+  library.members = std::move(unpacked.members);
+  return library;
 }
 
 }  // namespace formats

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tools/common/sprite_record.h"
+#include "tools/huc/huc_reader.h"
 
 namespace formats {
 
@@ -38,5 +39,15 @@ std::vector<uint8_t> BuildLibrary(std::span<const std::vector<uint8_t>> records,
 // std::invalid_argument naming the record on a missing signature, a size
 // outside 50..65506 or tables and planes that reach past the record.
 std::vector<SpriteInfo> ParseLibrary(std::span<const uint8_t> data);
+
+// A library file read as the loaders walk it (member hand-over after each
+// record). Throws std::invalid_argument naming the file when a member or a
+// record is damaged or cut short by the end of the file.
+struct LibraryFile {
+  size_t file_size = 0;
+  std::vector<huc::MemberInfo> members;
+  std::vector<SpriteInfo> sprites;
+};
+LibraryFile ReadLibraryFile(const std::string& path);
 
 }  // namespace formats

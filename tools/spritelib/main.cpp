@@ -154,14 +154,11 @@ int Build(const Args& args) {
 int Inspect(const Args& args) {
   if (args.Positional().size() != 1) throw std::invalid_argument("inspect takes one library file");
   const std::string& path = args.Positional()[0];
-  const std::vector<uint8_t> file = formats::ReadBinaryFile(path);
-  const huc::Unpacked unpacked = huc::Unpack(file, huc::Walk::kSpriteRecords);
-  if (!unpacked.error.empty()) throw std::invalid_argument(path + ": " + unpacked.error);
-  const std::vector<formats::SpriteInfo> sprites = formats::ParseLibrary(unpacked.data);
-
-  std::cout << path << ": " << file.size() << " bytes, " << sprites.size() << " records, "
-            << unpacked.members.size() << " members\n";
-  for (const huc::MemberInfo& m : unpacked.members) {
+  const formats::LibraryFile library = formats::ReadLibraryFile(path);
+  const std::vector<formats::SpriteInfo>& sprites = library.sprites;
+  std::cout << path << ": " << library.file_size << " bytes, " << sprites.size() << " records, "
+            << library.members.size() << " members\n";
+  for (const huc::MemberInfo& m : library.members) {
     std::cout << "  member at " << m.offset << ": " << (m.compressed ? "compressed" : "plain") << ", "
               << m.decoded_bytes << " bytes of data\n";
   }
