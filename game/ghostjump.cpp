@@ -373,8 +373,11 @@ void GhostjumpMain() {
   PlacePlayerAtStart();
   RenderFrame();
   while (!QuitRequested) PlayFrame();
-  CloseGraphics();
+  // The status bar goes back to the heap before the engine shuts down: with
+  // the background buffer on the heap, shut-down releases every block taken
+  // after it, and freeing the bar afterwards would free it twice.
   FreeImage(StatusImage);
+  CloseGraphics();
   ShowScore();
   RestoreKeyboardVector();
 }
