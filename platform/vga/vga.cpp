@@ -1,7 +1,10 @@
 #include "platform/vga/vga.h"
 
 #include <algorithm>
-#include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "platform/vga/fonts.h"
 
@@ -102,16 +105,31 @@ uint16_t DisplayAddress(uint32_t ma, int word_wrap_bit) {
 template <DisplayAddressing kMode>
 void ScanRow(const uint8_t* planes, uint32_t ma, int word_wrap_bit,
              const uint32_t* palette, uint32_t* out) {
-  const uint8_t* p0 = planes;
-  const uint8_t* p1 = planes + Vga::kPlaneSize;
-  const uint8_t* p2 = planes + 2 * Vga::kPlaneSize;
-  const uint8_t* p3 = planes + 3 * Vga::kPlaneSize;
   for (int c = 0; c < Vga::kGraphicsWidth / 4; ++c, out += 4) {
-    uint16_t a = DisplayAddress<kMode>(ma + c, word_wrap_bit);
-    out[0] = palette[p0[a]];
-    out[1] = palette[p1[a]];
-    out[2] = palette[p2[a]];
-    out[3] = palette[p3[a]];
+    const uint8_t* p = planes + DisplayAddress<kMode>(ma + c, word_wrap_bit);
+    for (int k = 0; k < 4; ++k) out[k] = palette[p[k * Vga::kPlaneSize]];
+  }
+}
+
+// The same for a row that does not run past the end of the planes in byte
+// or doubleword addressing (every row of the usual layouts): the address
+// steps by 1 or 4 per character clock, and the four pixels of a character
+// clock are stored at once.
+template <int kStep>
+void ScanRowDirect(const uint8_t* planes, uint32_t address,
+                   const uint32_t* palette, uint32_t* out) {
+  const uint8_t* p = planes + address;
+  for (int c = 0; c < Vga::kGraphicsWidth / 4; ++c, p += kStep, out += 4) {
+#ifdef __SSE2__
+    __m128i p0 = _mm_cvtsi32_si128(int(palette[p[0]]));
+    __m128i p1 = _mm_cvtsi32_si128(int(palette[p[Vga::kPlaneSize]]));
+    __m128i p2 = _mm_cvtsi32_si128(int(palette[p[2 * Vga::kPlaneSize]]));
+    __m128i p3 = _mm_cvtsi32_si128(int(palette[p[3 * Vga::kPlaneSize]]));
+    __m128i four = _mm_unpacklo_epi64(_mm_unpacklo_epi32(p0, p1), _mm_unpacklo_epi32(p2, p3));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), four);
+#else
+    for (int k = 0; k < 4; ++k) out[k] = palette[p[k * Vga::kPlaneSize]];
+#endif
   }
 }
 
@@ -352,11 +370,11 @@ void Vga::UpdateCpuAccess() {
   }
   plain_write_ = (graphics_[5] & 3) == 0 && (graphics_[1] & 0x0F) == 0 &&
                  graphics_[3] == 0 && graphics_[8] == 0xFF;
+  map_mask_ = sequencer_[2] & 0x0F;
+  // Memory map select (graphics controller 06h bits 3-2): 00 and 01 decode
+  // the A000h window; B000h and B800h leave it unanswered.
+  decodes_window_ = ((graphics_[6] >> 2) & 3) <= 1;
 }
-
-// Memory map select (graphics controller 06h bits 3-2): 00 and 01 decode
-// the A000h window; B000h and B800h leave it unanswered.
-bool Vga::DecodesWindow() const { return ((graphics_[6] >> 2) & 3) <= 1; }
 
 // Where a CPU address lands. Chain-4 takes the plane from address bits 0-1
 // and leaves the address as it is with those bits cleared; odd/even takes
@@ -379,7 +397,7 @@ Vga::Mapping Vga::Map(uint16_t offset) const {
 }
 
 uint8_t Vga::ReadVideo(uint16_t offset) {
-  if (!DecodesWindow()) return 0xFF;
+  if (!decodes_window_) return 0xFF;
   Mapping m = Map(offset);
   for (int p = 0; p < 4; ++p) latches_[p] = planes_[p * kPlaneSize + m.plane_offset];
   if (!(graphics_[5] & 0x08)) return latches_[m.read_plane];
@@ -393,9 +411,14 @@ uint8_t Vga::ReadVideo(uint16_t offset) {
 }
 
 void Vga::WriteVideo(uint16_t offset, uint8_t value) {
-  if (!DecodesWindow()) return;
+  if (!decodes_window_) return;
+  if (plain_write_ && addressing_ == CpuAddressing::kChain4) {
+    if ((map_mask_ >> (offset & 3)) & 1)
+      planes_[(offset & 3) * kPlaneSize + (offset & ~3u)] = value;
+    return;
+  }
   Mapping m = Map(offset);
-  uint8_t enabled = m.planes & sequencer_[2] & 0x0F;
+  uint8_t enabled = m.planes & map_mask_;
   uint8_t* at = planes_.data() + m.plane_offset;
   if (plain_write_) {
     for (int p = 0; p < 4; ++p) {
@@ -493,18 +516,27 @@ void Vga::ScanOutGraphics(Frame& frame) {
   frame.width = kGraphicsWidth;
   frame.height = kGraphicsHeight;
   frame.pixels.resize(size_t(kGraphicsWidth) * kGraphicsHeight);
-  uint32_t pitch = uint32_t(crtc_[0x13]) * 2;
-  int word_wrap_bit = (crtc_[0x17] & 0x20) ? 15 : 13;
-  auto scan = &ScanRow<DisplayAddressing::kWord>;
-  if (crtc_[0x14] & 0x40) {
-    scan = &ScanRow<DisplayAddressing::kDoubleword>;
-  } else if (crtc_[0x17] & 0x40) {
-    scan = &ScanRow<DisplayAddressing::kByte>;
-  }
+  constexpr uint32_t kClocks = kGraphicsWidth / 4;
+  const uint32_t pitch = uint32_t(crtc_[0x13]) * 2;
+  const int word_wrap_bit = (crtc_[0x17] & 0x20) ? 15 : 13;
+  const bool doubleword = crtc_[0x14] & 0x40;
+  const bool byte_mode = !doubleword && (crtc_[0x17] & 0x40);
+  const uint8_t* planes = planes_.data();
+  const uint32_t* palette = palette_cache_.data();
   uint32_t* out = frame.pixels.data();
   for (int y = 0; y < kGraphicsHeight; ++y, out += kGraphicsWidth) {
-    scan(planes_.data(), uint16_t(shown_start_ + y * pitch), word_wrap_bit,
-         palette_cache_.data(), out);
+    uint32_t ma = uint16_t(shown_start_ + y * pitch);
+    if (doubleword && ma + kClocks <= 0x4000) {
+      ScanRowDirect<4>(planes, ma * 4, palette, out);
+    } else if (byte_mode && ma + kClocks <= 0x10000) {
+      ScanRowDirect<1>(planes, ma, palette, out);
+    } else if (doubleword) {
+      ScanRow<DisplayAddressing::kDoubleword>(planes, ma, word_wrap_bit, palette, out);
+    } else if (byte_mode) {
+      ScanRow<DisplayAddressing::kByte>(planes, ma, word_wrap_bit, palette, out);
+    } else {
+      ScanRow<DisplayAddressing::kWord>(planes, ma, word_wrap_bit, palette, out);
+    }
   }
 }
 

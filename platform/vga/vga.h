@@ -110,7 +110,6 @@ class Vga final : public PortDevice, public TimedDevice, public VideoWindow {
   uint8_t ReadDacData();
   bool IsCrtcPort(uint16_t port) const;
   void UpdateCpuAccess();
-  bool DecodesWindow() const;
   Mapping Map(uint16_t offset) const;
   uint8_t PlaneResult(int plane, uint8_t cpu_value, uint8_t rotated) const;
   void LatchStartAddress();
@@ -147,6 +146,8 @@ class Vga final : public PortDevice, public TimedDevice, public VideoWindow {
   // CPU access decoded from the registers whenever they change.
   CpuAddressing addressing_ = CpuAddressing::kChain4;
   bool plain_write_ = true;  // write mode 0 without rotate, logic or masks
+  uint8_t map_mask_ = 0x0F;
+  bool decodes_window_ = true;
 
   // Display state.
   uint16_t shown_start_ = 0;
