@@ -197,7 +197,7 @@ void WriteHeader(uint8_t* record, const SpriteLayout& l) {
   }
 }
 
-// Widens the span at `at` (first, last words apart by `gap`) to hold v.
+// Widens the span held in the words `first` and `last` to take in v.
 void Widen(uint8_t* first, uint8_t* last, int v) {
   if (v < Signed(first)) PutWord(first, uint16_t(v));
   if (v > Signed(last)) PutWord(last, uint16_t(v));
@@ -288,6 +288,10 @@ void TextToSprite(std::string_view text, uint16_t number) {
   }
   FreeSprite(number);
   pc::FarPtr block = rt::GetMem(size + 15);
+  if (block.IsNull()) {  // the freed block did not join the largest one
+    EngineError = 1;
+    return;
+  }
   SpriteMem[number] = block;
   SpriteMemSize[number] = uint16_t(size + 15);
   uint16_t aligned = uint16_t(block.segment + (block.offset + 15) / 16);
