@@ -104,7 +104,7 @@ TEST(GameData, LedgeHasASolidTopRow) {
 // while the hero's row 14 is above the ledge's top; the hero sinks up to ten
 // rows into the ledge each frame, so its feet must be at least 24 rows down.
 TEST(GameData, HeroFramesStandOnTheirFeet) {
-  const std::vector<formats::SpriteInfo> hero = Library("smallnumo.lib");
+  const std::vector<formats::SpriteInfo> hero = Library("smallnum.lib");
   ASSERT_EQ(hero.size(), 13u);
   for (size_t i = 0; i < hero.size(); ++i) {
     EXPECT_EQ(hero[i].pixels.width, 16u) << i;
