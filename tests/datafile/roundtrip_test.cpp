@@ -139,9 +139,20 @@ TEST(RoundTrip, HostReaderWalksCompressedMembers) {
 }
 
 TEST(RoundTrip, HostReaderStopsAtDataPastTheFileEnd) {
-  const huc::Unpacked out = huc::Unpack(MemberFromBits(1 << 30, "0010 0110 11  0"), huc::Walk::kMembers);
-  EXPECT_NE(out.error, "");
-  EXPECT_LT(out.data.size(), 100000u);
+  // A member declaring a huge length; and one found by the fuzzer whose
+  // runs keep a repeat pending at every slice the reader takes.
+  const Bytes runs_past_the_end = {
+      0x48, 0x55, 0x43, 0x37, 0x02, 0xF8, 0x35, 0x00, 0x00, 0x00, 0x00, 0x00,
+      0x00, 0x00, 0x69, 0x00, 0x01, 0x00, 0x20, 0x00, 0x00, 0x00, 0x00, 0x69,
+      0x00, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00,
+      0x80, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x55, 0x25, 0x56,
+      0x50, 0x00, 0xB7, 0xAA, 0xAA,
+  };
+  for (const Bytes& file : {MemberFromBits(1 << 30, "0010 0110 11  0"), runs_past_the_end}) {
+    const huc::Unpacked out = huc::Unpack(file, huc::Walk::kMembers);
+    EXPECT_NE(out.error, "");
+    EXPECT_LT(out.data.size(), 100000u);
+  }
 }
 
 }  // namespace

@@ -40,16 +40,17 @@ class Walker {
     out_.members.push_back({offset, df_->Compressed, 0, df_->DataSize, df_->EndBit});
   }
 
-  // The reader has no data left in the file and no pending run.
-  bool PastEnd() const {
-    return df_->RunCount == 0 && datafile::CurrentFilePos(*df_, src_) >= src_.Length();
+  // The reader has used up the file's bits and `count` bytes are more
+  // than its pending run still delivers.
+  bool PastEnd(int64_t count) const {
+    return count > df_->RunCount && datafile::CurrentFilePos(*df_, src_) >= src_.Length();
   }
 
   // Reads `count` bytes in slices, stopping when a compressed member's data
   // would run past the end of the file.
   bool Read(int64_t count) {
     while (count > 0) {
-      if (df_->Compressed && PastEnd()) {
+      if (df_->Compressed && PastEnd(count)) {
         out_.error = "member data runs past the end of the file";
         return false;
       }
