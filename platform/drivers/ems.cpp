@@ -157,7 +157,10 @@ void Ems::Map(uint16_t handle, uint16_t logical, int window) {
   ShowInWindow(window, (*handles_[handle])[logical]);
 }
 
+// Programs map the same pages again before every use of them; a window that
+// already shows the page keeps its mapping, which spares the remapping.
 void Ems::ShowInWindow(int window, std::optional<uint16_t> store_page) {
+  if (store_page && window_page_[window] == store_page) return;
   Memory& memory = machine_.memory();
   bool shown =
       store_page ? memory.MapShared(WindowLinear(window), kPageBytes, memory_fd_,
