@@ -340,16 +340,59 @@ Nanos Vga::NextEvent(Nanos now) {
   return sink_ ? NextRetraceStart(now) : kNever;
 }
 
+// With a frame sink, the picture is built the way the monitor shows it: each
+// row of the 256-colour modes is taken from video memory when the beam
+// reaches it, so a program that draws into the shown page right after a
+// flip, before the beam gets there, is seen in the same frame, as on the PC.
+// The frame goes to the sink at the start of the vertical retrace, which is
+// also when the CRT controller takes the next start address.
 void Vga::Advance(Nanos now) {
-  int64_t retraces = RetracesUpTo(DotAt(now));
-  if (retraces == retraces_seen_) return;
-  retraces_seen_ = retraces;
-  last_retrace_ = TimeOfDot((retraces - 1) * kDotsPerFrame + kRetraceStartDot);
-  LatchStartAddress();
-  if (sink_) {
-    ScanOut(frame_);
-    sink_->OnFrame(frame_);
+  int64_t dot = DotAt(now);
+  int64_t retraces = RetracesUpTo(dot);
+  if (retraces != retraces_seen_) {
+    last_retrace_ = TimeOfDot(retraces_seen_ * kDotsPerFrame + kRetraceStartDot);
+    if (sink_) DeliverFrame();
+    LatchStartAddress();
+    bool whole_frames_passed = retraces > retraces_seen_ + 1;
+    retraces_seen_ = retraces;
+    last_retrace_ = TimeOfDot((retraces - 1) * kDotsPerFrame + kRetraceStartDot);
+    // Frames the beam ran through while nothing happened show memory as it
+    // is now; the latest of them is the one a user would have seen.
+    if (sink_ && whole_frames_passed) {
+      beam_rows_ = 0;
+      DeliverFrame();
+    }
+    beam_rows_ = 0;
   }
+  if (sink_) FollowBeam(dot);
+}
+
+// Scans the rows of the current frame that the beam has reached by `dot`
+// (each of the 200 rows is shown on two of the 400 lines).
+void Vga::FollowBeam(int64_t dot) {
+  int line = int(dot % kDotsPerFrame / kDotsPerLine);
+  int due = line >= kRetraceFirstLine ? 0
+                                      : std::min(kGraphicsHeight, line / 2 + 1);
+  bool graphics = attribute_[0x10] & 0x01;
+  if (!graphics || due <= beam_rows_) return;
+  if (frame_.width != kGraphicsWidth || frame_.height != kGraphicsHeight) {
+    BlankFrame(frame_, kGraphicsWidth, kGraphicsHeight);
+  }
+  ScanGraphicsRows(frame_, beam_rows_, due);
+  beam_rows_ = due;
+}
+
+void Vga::DeliverFrame() {
+  bool graphics = attribute_[0x10] & 0x01;
+  if (graphics && beam_rows_ > 0 && !(sequencer_[1] & 0x20) &&
+      frame_.width == kGraphicsWidth && frame_.height == kGraphicsHeight) {
+    ScanGraphicsRows(frame_, beam_rows_, kGraphicsHeight);
+    frame_.time = last_retrace_;
+    frame_.border = ColourOf(attribute_[0x11]);
+  } else {
+    ScanOut(frame_);
+  }
+  sink_->OnFrame(frame_);
 }
 
 // The CRT controller reloads its address counter from the start address
@@ -512,10 +555,14 @@ void Vga::ScanOut(Frame& frame) {
 // byte, CRT controller 14h bit 6 and 17h bit 6) turns character clocks into
 // plane addresses.
 void Vga::ScanOutGraphics(Frame& frame) {
-  UpdatePaletteCache();
   frame.width = kGraphicsWidth;
   frame.height = kGraphicsHeight;
   frame.pixels.resize(size_t(kGraphicsWidth) * kGraphicsHeight);
+  ScanGraphicsRows(frame, 0, kGraphicsHeight);
+}
+
+void Vga::ScanGraphicsRows(Frame& frame, int first, int end) {
+  UpdatePaletteCache();
   constexpr uint32_t kClocks = kGraphicsWidth / 4;
   const uint32_t pitch = uint32_t(crtc_[0x13]) * 2;
   const int word_wrap_bit = (crtc_[0x17] & 0x20) ? 15 : 13;
@@ -523,8 +570,12 @@ void Vga::ScanOutGraphics(Frame& frame) {
   const bool byte_mode = !doubleword && (crtc_[0x17] & 0x40);
   const uint8_t* planes = planes_.data();
   const uint32_t* palette = palette_cache_.data();
-  uint32_t* out = frame.pixels.data();
-  for (int y = 0; y < kGraphicsHeight; ++y, out += kGraphicsWidth) {
+  uint32_t* out = frame.pixels.data() + size_t(first) * kGraphicsWidth;
+  for (int y = first; y < end; ++y, out += kGraphicsWidth) {
+    if (sequencer_[1] & 0x20) {  // screen off
+      std::fill(out, out + kGraphicsWidth, 0xFF000000u);
+      continue;
+    }
     uint32_t ma = uint16_t(shown_start_ + y * pitch);
     if (doubleword && ma + kClocks <= 0x4000) {
       ScanRowDirect<4>(planes, ma * 4, palette, out);

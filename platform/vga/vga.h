@@ -115,7 +115,10 @@ class Vga final : public PortDevice, public TimedDevice, public VideoWindow {
   void LatchStartAddress();
 
   void ScanOutGraphics(Frame& frame);
+  void ScanGraphicsRows(Frame& frame, int first, int end);
   void ScanOutText(Frame& frame);
+  void FollowBeam(int64_t dot);
+  void DeliverFrame();
   void BlankFrame(Frame& frame, int width, int height);
   void UpdatePaletteCache();
   uint32_t ColourOf(uint8_t dac_index) const;
@@ -155,6 +158,9 @@ class Vga final : public PortDevice, public TimedDevice, public VideoWindow {
   Nanos last_retrace_ = 0;
   FrameSink* sink_ = nullptr;
   Frame frame_;
+  // Rows of frame_ the beam has scanned in the current frame (graphics
+  // modes): a row shows video memory as it was when the beam reached it.
+  int beam_rows_ = 0;
 
   // Polling a real clock: the last status read, to notice a busy loop.
   uint8_t last_status_ = 0xFF;

@@ -270,6 +270,32 @@ TEST_F(GraphicsTest, FramesGoToTheSinkAtEachRetraceStart) {
   vga.SetFrameSink(nullptr);
 }
 
+// Each row shows memory as it was when the beam reached it: a row drawn
+// after the retrace but before the beam gets there shows in the same frame;
+// a row the beam has passed shows only in the next one.
+TEST_F(GraphicsTest, RowsShowMemoryAsTheBeamReachesThem) {
+  FrameRecorder recorder;
+  vga.SetFrameSink(&recorder);
+  Nanos retrace = Vga::NextRetraceStart(machine.Now());
+  machine.clock().WaitUntil(retrace);
+  machine.Poll();
+  // Half a frame after the retrace the beam is near row 100 of the next one.
+  machine.clock().WaitUntil(retrace + 8 * kMillisecond);
+  machine.Poll();
+  WriteLinear(320 * 10, 11);   // row 10: already scanned
+  WriteLinear(320 * 190, 22);  // row 190: still ahead of the beam
+  machine.clock().WaitUntil(Vga::NextRetraceStart(machine.Now()));
+  machine.Poll();
+  ASSERT_EQ(recorder.frames.size(), 2u);
+  EXPECT_EQ(IndexAt(recorder.frames[1], 0, 10), 0);
+  EXPECT_EQ(IndexAt(recorder.frames[1], 0, 190), 22);
+  machine.clock().WaitUntil(Vga::NextRetraceStart(machine.Now()));
+  machine.Poll();
+  ASSERT_EQ(recorder.frames.size(), 3u);
+  EXPECT_EQ(IndexAt(recorder.frames[2], 0, 10), 11);
+  vga.SetFrameSink(nullptr);
+}
+
 TEST_F(GraphicsTest, ScreenOffBlanksThePicture) {
   WriteLinear(0, 42);
   Modify(0x3C4, 0x01, 0xFF, 0x20);
