@@ -20,6 +20,7 @@
 // - counters wrap as 32-bit numbers.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -32,7 +33,9 @@ inline constexpr uint16_t kHeaderBytes = 11;
 // Enough for any complete code over 256 byte values (255 inner nodes and
 // 256 leaves besides the root).
 inline constexpr uint16_t kMaxTreeNodes = 511;
-// Codes up to this many bits are decoded with one table look-up.
+// Codes up to this many bits are decoded with one table look-up. A member
+// whose codes are all shorter gets tables just as wide as its longest code,
+// so small members do not pay for building large tables.
 inline constexpr int kFastBits = 12;
 
 // Child links are node indices; 0 (the root) never is a child, so it means
@@ -62,7 +65,9 @@ struct DataFileCore {
   // Nodes[0] is Root; NodeCount counts it.
   CodeNode Nodes[kMaxTreeNodes + 1];
   uint16_t NodeCount = 1;
-  // Per kFastBits-bit prefix: value << 8 | code length, or 0 when the code
+  // Bits of the table prefixes for the current tree, 1..kFastBits.
+  uint8_t TableBits = 1;
+  // Per TableBits-bit prefix: value << 8 | code length, or 0 when the code
   // is longer.
   uint16_t FastTable[1 << kFastBits] = {};
   // The same prefixes read as up to three ordinary symbols: GroupEntry.
@@ -145,16 +150,26 @@ inline void FreeCodeTree(DataFileCore& df) {
   df.NodeCount = 1;
 }
 
+// The depth at which every path from `node` has ended in a leaf or a
+// missing child, but no more than kFastBits.
+inline int TreeDepth(const DataFileCore& df, uint16_t node, int depth) {
+  if (depth == kFastBits) return depth;
+  int deepest = depth + 1;
+  for (uint16_t child : {df.Nodes[node].left, df.Nodes[node].right})
+    if (child != 0 && !df.Nodes[child].IsLeaf()) deepest = std::max(deepest, TreeDepth(df, child, depth + 1));
+  return deepest;
+}
+
 // Fills the look-up table below `node` (reached with `prefix` of `depth`
 // bits): every prefix that ends in a leaf or a missing child maps to its
-// value and length, prefixes still inside the tree after kFastBits map to 0.
+// value and length, prefixes still inside the tree after TableBits map to 0.
 inline void FillFastTable(DataFileCore& df, uint16_t node, int depth, unsigned prefix) {
   for (unsigned bit = 0; bit < 2; ++bit) {
     const uint16_t child = bit ? df.Nodes[node].right : df.Nodes[node].left;
     const int d = depth + 1;
     const unsigned code = prefix << 1 | bit;
     if (child != 0 && !df.Nodes[child].IsLeaf()) {
-      if (d == kFastBits) {
+      if (d == df.TableBits) {
         df.FastTable[code] = 0;
       } else {
         FillFastTable(df, child, d, code);
@@ -163,7 +178,7 @@ inline void FillFastTable(DataFileCore& df, uint16_t node, int depth, unsigned p
     }
     const uint8_t value = child ? df.Nodes[child].value : 0;
     const uint16_t entry = static_cast<uint16_t>(value << 8 | d);
-    const unsigned first = code << (kFastBits - d), count = 1u << (kFastBits - d);
+    const unsigned first = code << (df.TableBits - d), count = 1u << (df.TableBits - d);
     for (unsigned i = 0; i < count; ++i) df.FastTable[first + i] = entry;
   }
 }
@@ -173,31 +188,42 @@ inline void FillFastTable(DataFileCore& df, uint16_t node, int depth, unsigned p
 // symbols, first symbol lowest, bits 24..27 their total code length, bits
 // 28..29 their number (0: an escape or a longer code, look further).
 struct GroupEntry {
-  static constexpr unsigned kMaxSymbols = 3;
   static unsigned Count(uint32_t entry) { return entry >> 28; }
   static unsigned Length(uint32_t entry) { return (entry >> 24) & 0xF; }
-  static uint32_t Add(uint32_t entry, uint8_t symbol, unsigned length) {
-    const unsigned count = Count(entry);
-    return (entry & 0xFFFFFF) | static_cast<uint32_t>(symbol) << (8 * count) |
-           (Length(entry) + length) << 24 | (count + 1) << 28;
-  }
 };
 static_assert(kFastBits < 16, "group lengths are kept in 4 bits");
 
+// Every prefix read as up to three codes. Each code is known when it ends
+// within the prefix's own bits; the three look-ups are made for every prefix
+// and masked, without branches, since this runs once per member.
 inline void FillGroupTable(DataFileCore& df) {
-  constexpr unsigned kMask = (1u << kFastBits) - 1;
-  for (unsigned i = 0; i <= kMask; ++i) {
-    uint32_t entry = 0;
-    while (GroupEntry::Count(entry) < GroupEntry::kMaxSymbols) {
-      // The next code is known when it ends within the prefix's own bits.
-      const unsigned used = GroupEntry::Length(entry);
-      const uint16_t single = df.FastTable[(i << used) & kMask];
-      const unsigned length = single & 0xFF;
-      if (length == 0 || used + length > kFastBits || single >> 8 == EscapeByte) break;
-      entry = GroupEntry::Add(entry, static_cast<uint8_t>(single >> 8), length);
-    }
-    df.GroupTable[i] = entry;
+  const unsigned bits = df.TableBits, mask = (1u << bits) - 1;
+  auto ordinary = [](uint16_t single) {
+    return (single & 0xFF) != 0 && (single >> 8) != EscapeByte;
+  };
+  for (unsigned i = 0; i <= mask; ++i) {
+    const uint16_t e1 = df.FastTable[i];
+    const unsigned l1 = e1 & 0xFF;
+    const uint16_t e2 = df.FastTable[(i << l1) & mask];
+    const unsigned l2 = e2 & 0xFF;
+    const uint16_t e3 = df.FastTable[(i << (l1 + l2)) & mask];
+    const unsigned l3 = e3 & 0xFF;
+    const unsigned ok1 = ordinary(e1);
+    const unsigned ok2 = ok1 & ordinary(e2) & (l1 + l2 <= bits);
+    const unsigned ok3 = ok2 & ordinary(e3) & (l1 + l2 + l3 <= bits);
+    const unsigned count = ok1 + ok2 + ok3;
+    const unsigned length = ok1 * l1 + ok2 * l2 + ok3 * l3;
+    df.GroupTable[i] = (e1 >> 8) * ok1 | (e2 >> 8) * ok2 << 8 | (e3 >> 8) * ok3 << 16 | length << 24 |
+                       count << 28;
   }
+}
+
+// Tables much larger than the member's data cost more to build than they
+// save: about one entry per two decoded bytes, but at least 2^8.
+inline int TableBitsFor(int32_t data_size) {
+  int bits = 8;
+  while (bits < kFastBits && (int64_t{1} << (bits + 1)) <= data_size / 2) ++bits;
+  return bits;
 }
 
 // Reads the code tree of a compressed member: 2-bit tokens spelling the code
@@ -219,6 +245,7 @@ void ReadCodeTree(DataFileCore& df, Source& src) {
     if (value == 255) break;
     ++value;
   }
+  df.TableBits = static_cast<uint8_t>(std::min(TreeDepth(df, 0, 0), TableBitsFor(df.DataSize)));
   FillFastTable(df, 0, 0, 0);
   FillGroupTable(df);
 }
@@ -369,7 +396,7 @@ template <class Source>
 uint8_t DecodeSymbol(DataFileCore& df, Source& src) {
   BitCursor cur = BitCursor::Load(df);
   if (cur.bit < 8u * kBufferSize) {
-    const uint16_t entry = df.FastTable[cur.Peek32(df) >> (32 - kFastBits)];
+    const uint16_t entry = df.FastTable[cur.Peek32(df) >> (32 - df.TableBits)];
     const unsigned length = entry & 0xFF;
     if (length != 0 && cur.bit + length <= 8u * kBufferSize) {
       AddBits(df.BitsRead, length);
@@ -417,7 +444,7 @@ void ReadPlainBytes(DataFileCore& df, Source& src, uint8_t* dest, uint32_t count
 // The table entry for the code at the top of `window`: its value and length
 // (0: longer than the table reaches).
 inline uint16_t LookUp(const DataFileCore& df, uint64_t window) {
-  return df.FastTable[window >> (64 - kFastBits)];
+  return df.FastTable[window >> (64 - df.TableBits)];
 }
 
 // Decodes from the block while every code is in the table and ends inside
@@ -458,7 +485,7 @@ inline uint8_t* DecodeInsideBlock(DataFileCore& df, uint8_t* out, uint8_t* const
     // Up to three ordinary symbols: three bytes are stored and the pointer
     // moves by the number of symbols, so the common case takes no branch on
     // how many there are.
-    const uint32_t group = df.GroupTable[bits >> (64 - kFastBits)];
+    const uint32_t group = df.GroupTable[bits >> (64 - df.TableBits)];
     if (GroupEntry::Count(group) != 0 && end - out >= 3) {
       out[0] = static_cast<uint8_t>(group);
       out[1] = static_cast<uint8_t>(group >> 8);

@@ -61,6 +61,37 @@ void BM_HucReadDataBytes(benchmark::State& state) {
 }
 BENCHMARK(BM_HucReadDataBytes)->Unit(benchmark::kMillisecond);
 
+// A library as hucpack --records packs it: every record its own member, so
+// a code tree and its tables are built per record.
+void BM_HucMemberPerRecord(benchmark::State& state) {
+  static const auto records = datafile_bench::SpriteRecords(kCorpusBytes);
+  static const std::vector<uint8_t> packed = [] {
+    std::vector<uint8_t> file;
+    for (const auto& r : records) {
+      const std::vector<uint8_t> member = huc::PackCompressedMember(r);
+      file.insert(file.end(), member.begin(), member.end());
+    }
+    return file;
+  }();
+  size_t total = 0;
+  for (const auto& r : records) total += r.size();
+  std::vector<uint8_t> out(65536);
+  auto df = std::make_unique<datafile::DataFileCore>();
+  for (auto _ : state) {
+    datafile::MemorySource src(packed.data(), packed.size());
+    datafile::StartReading(*df, src);
+    for (size_t i = 0; i < records.size(); ++i) {
+      datafile::ReadDataBytes(*df, src, out.data(), static_cast<uint32_t>(records[i].size()));
+      benchmark::DoNotOptimize(out.data());
+      if (i + 1 < records.size()) datafile::StartNextMember(*df, src);
+    }
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * total));
+  state.counters["ratio"] = static_cast<double>(total) / static_cast<double>(packed.size());
+  state.counters["members"] = static_cast<double>(records.size());
+}
+BENCHMARK(BM_HucMemberPerRecord)->Unit(benchmark::kMillisecond);
+
 void BM_HucBitwiseReference(benchmark::State& state) {
   const std::vector<uint8_t>& packed = PackedCorpus();
   std::vector<uint8_t> out(Corpus().size());

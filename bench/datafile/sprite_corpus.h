@@ -28,13 +28,19 @@ inline sprite_record::PixelGrid ShadedBlob(std::mt19937& rng) {
   return grid;
 }
 
-inline std::vector<uint8_t> SpriteCorpus(size_t bytes) {
+// Records of shaded blobs until they hold at least `bytes` bytes.
+inline std::vector<std::vector<uint8_t>> SpriteRecords(size_t bytes) {
   std::mt19937 rng(1234);
+  std::vector<std::vector<uint8_t>> records;
+  for (size_t total = 0; total < bytes; total += records.back().size())
+    records.push_back(sprite_record::BuildRecord(ShadedBlob(rng)));
+  return records;
+}
+
+// The records back to back, cut to exactly `bytes` bytes.
+inline std::vector<uint8_t> SpriteCorpus(size_t bytes) {
   std::vector<uint8_t> corpus;
-  while (corpus.size() < bytes) {
-    const std::vector<uint8_t> record = sprite_record::BuildRecord(ShadedBlob(rng));
-    corpus.insert(corpus.end(), record.begin(), record.end());
-  }
+  for (const auto& record : SpriteRecords(bytes)) corpus.insert(corpus.end(), record.begin(), record.end());
   corpus.resize(bytes);
   return corpus;
 }
