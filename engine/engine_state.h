@@ -59,6 +59,12 @@ constexpr uint16_t kBackgroundBlock = 64015;  // 15 spare bytes to align
 constexpr uint8_t STATIC = 0;
 constexpr uint8_t SCROLLING = 1;
 
+// Draw styles of a sprite record.
+constexpr uint8_t Transparent = 0;  // pixels not 0 replace the page's
+constexpr uint8_t Opaque = 1;       // the whole row span, colour 0 included
+constexpr uint8_t ShadowBox = 2;    // the row span darkened by ShadowTable
+constexpr uint8_t ShadowShape = 3;  // the page under pixels not 0 darkened
+
 // ---- Errors -------------------------------------------------------------------
 
 // The engine's one error byte (codes 0..19, see ErrorText). Operations set

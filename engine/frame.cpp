@@ -23,6 +23,7 @@ struct SpriteView {
   const uint8_t* planes[4];
   const uint8_t* row_first;  // H little-endian words
   const uint8_t* row_last;
+  const uint8_t* end;  // first byte after the record
   int row_bytes, height, style;
 
   int RowFirst(int r) const { return int16_t(Word(row_first + 2 * r)); }
@@ -53,6 +54,7 @@ bool ViewSprite(int s, SpriteView& view) {
   if (!FitsIn(first_at, table_bytes, size) ||
       !FitsIn(last_at, table_bytes, size))
     return false;
+  view.end = header + size;
   view.row_first = header + first_at;
   view.row_last = header + last_at;
   for (int p = 0; p < 4; ++p) {
@@ -63,44 +65,64 @@ bool ViewSprite(int s, SpriteView& view) {
   return true;
 }
 
-// ---- Row routines: one phase of a row span, `n` bytes in one plane ---------------
+// ---- Row routines: one phase of a row span, `n` bytes in one plane -----------
+//
+// Transparent and opaque phases move eight bytes at a time as one word,
+// blended through a byte mask, so that the short runs of a sprite row (up
+// to 8 bytes for a 32-pixel sprite) take no loop and no branch per pixel.
+// A word may reach past the phase's bytes: it is read only where the
+// record still has the bytes (`from_end`), and bytes past the phase are
+// written back unchanged.
 
-// Eight bytes at a time: a byte of `mask` is FFh where `source` is not 0.
+uint64_t Load8(const uint8_t* at) {
+  uint64_t value;
+  std::memcpy(&value, at, 8);
+  return value;
+}
+
+void Store8(uint8_t* at, uint64_t value) { std::memcpy(at, &value, 8); }
+
+// FFh in every byte of `source` that is not 0.
 uint64_t NonZeroBytes(uint64_t source) {
   constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
   uint64_t high = (((source & kLow7) + kLow7) | source) & ~kLow7;
-  return (high >> 7) * 0xFF;
+  return (high << 1) - (high >> 7);  // 80h -> FFh in every byte
 }
 
-void TransparentCopy(uint8_t* to, const uint8_t* from, int n) {
-  for (; n >= 8; n -= 8, to += 8, from += 8) {
-    uint64_t s, d;
-    std::memcpy(&s, from, 8);
-    std::memcpy(&d, to, 8);
-    uint64_t mask = NonZeroBytes(s);
-    d = (d & ~mask) | (s & mask);
-    std::memcpy(to, &d, 8);
+// FFh in the first n bytes (n 1..8).
+uint64_t FirstBytes(int n) { return ~0ULL >> (64 - 8 * n); }
+
+template <int kStyle>
+uint64_t BlendWord(uint64_t d, uint64_t s, uint64_t keep) {
+  uint64_t take = kStyle == Transparent ? NonZeroBytes(s) & keep
+                                                        : keep;
+  return (d & ~take) | (s & take);
+}
+
+template <int kStyle>
+void PixelRule(uint8_t& d, uint8_t s) {
+  switch (kStyle) {
+    case Transparent: d = s != 0 ? s : d; break;
+    case Opaque: d = s; break;
+    case ShadowBox: d = ShadowTable[d]; break;
+    case ShadowShape: d = s != 0 ? ShadowTable[d] : d; break;
   }
-  for (int i = 0; i < n; ++i)
-    if (from[i] != 0) to[i] = from[i];
 }
 
-void OpaqueCopy(uint8_t* to, const uint8_t* from, int n) {
-  std::memcpy(to, from, n);
+template <int kStyle>
+void DrawPhase(uint8_t* to, const uint8_t* from, int n,
+               const uint8_t* from_end) {
+  constexpr bool kWords = kStyle == Transparent || kStyle == Opaque;
+  if constexpr (kWords) {
+    if (from + n + 7 <= from_end) {
+      for (; n > 8; n -= 8, to += 8, from += 8)
+        Store8(to, BlendWord<kStyle>(Load8(to), Load8(from), ~0ULL));
+      Store8(to, BlendWord<kStyle>(Load8(to), Load8(from), FirstBytes(n)));
+      return;
+    }
+  }
+  for (int i = 0; i < n; ++i) PixelRule<kStyle>(to[i], from[i]);
 }
-
-void ShadowSpan(uint8_t* to, const uint8_t*, int n) {
-  for (int i = 0; i < n; ++i) to[i] = ShadowTable[to[i]];
-}
-
-void ShadowUnderShape(uint8_t* to, const uint8_t* from, int n) {
-  for (int i = 0; i < n; ++i)
-    if (from[i] != 0) to[i] = ShadowTable[to[i]];
-}
-
-using RowRoutine = void (*)(uint8_t*, const uint8_t*, int);
-constexpr RowRoutine kRowRoutines[4] = {TransparentCopy, OpaqueCopy,
-                                        ShadowSpan, ShadowUnderShape};
 
 // ---- Drawing one sprite ---------------------------------------------------------
 
@@ -108,21 +130,32 @@ struct PageTarget {
   uint8_t* planes[4];
 };
 
-// Pixels c0..c1 of row r of the sprite at (sx, sy), in four phases: phase k
-// takes every fourth pixel from c0 + k, all in one sprite plane block and
-// one screen plane, at consecutive bytes.
-void DrawRowSpan(const SpriteView& v, RowRoutine routine, const PageTarget& page,
-                 int sx, int sy, int r, int c0, int c1) {
-  for (int k = 0; k < 4; ++k) {
-    int n = (c1 - c0 + 4 - k) / 4;
-    if (n <= 0) break;
-    int c = c0 + k, x = sx + c;
-    const uint8_t* from = v.planes[c & 3] + r * v.row_bytes + (c >> 2);
-    uint8_t* to = page.planes[x & 3] + (sy + r) * kScreenBytesPerRow + (x >> 2);
-    routine(to, from, n);
-  }
+// A row span: pixels c0..c1 of sprite row r.
+struct Span {
+  int r, c0, c1;
+};
+
+// Phase k of a row span of the sprite at (sx, sy): every fourth pixel from
+// c0 + k, all in one sprite plane block and one screen plane, at
+// consecutive bytes.
+template <int kStyle>
+void DrawSpanPhase(const SpriteView& v, const PageTarget& page, int sx, int sy,
+                   const Span& span, int k) {
+  int n = (span.c1 - span.c0 + 4 - k) >> 2;
+  if (n <= 0) return;
+  int c = span.c0 + k, x = sx + c;
+  const uint8_t* from = v.planes[c & 3] + span.r * v.row_bytes + (c >> 2);
+  uint8_t* to =
+      page.planes[x & 3] + (sy + span.r) * kScreenBytesPerRow + (x >> 2);
+  DrawPhase<kStyle>(to, from, n, v.end);
 }
 
+// Each row span is drawn in its four phases. The spans of a band of rows
+// are found first; then the phases run in the outer loop, so that
+// consecutive stores go to rows 80 bytes apart rather than to the same
+// offset of the next plane (the planes lie 64 KiB apart, and a load right
+// behind a store at the same offset modulo 4 KiB stalls the processor).
+template <int kStyle>
 void DrawSprite(const SpriteView& v, const PageTarget& page, int sx, int sy,
                 const ScreenRect& clip) {
   int width = 4 * v.row_bytes;
@@ -130,15 +163,33 @@ void DrawSprite(const SpriteView& v, const PageTarget& page, int sx, int sy,
   int first = std::max(0, clip.y1 - sy);
   if (first >= v.height || clip.y2 - sy < 0) return;
   int last = std::min(v.height - 1, clip.y2 - sy);
-  RowRoutine routine = kRowRoutines[v.style];
-  for (int r = last; r >= first; --r) {
-    int left = v.RowFirst(r), right = v.RowLast(r);
-    if (sx + left > clip.x2) continue;
-    // The span is also held inside the sprite, whatever its tables say.
-    int c0 = std::max({left, clip.x1 - sx, 0});
-    int c1 = std::min({right, clip.x2 - sx, width - 1});
-    if (c1 < c0) continue;
-    DrawRowSpan(v, routine, page, sx, sy, r, c0, c1);
+  // The span is also held inside the sprite, whatever its tables say.
+  int left_limit = std::max(clip.x1 - sx, 0);
+  int right_limit = std::min(clip.x2 - sx, width - 1);
+  constexpr int kBand = 64;
+  Span spans[kBand];
+  for (int band_last = last; band_last >= first; band_last -= kBand) {
+    int count = 0;
+    for (int r = band_last; r >= first && r > band_last - kBand; --r) {
+      int left = v.RowFirst(r), right = v.RowLast(r);
+      if (sx + left > clip.x2) continue;
+      int c0 = std::max(left, left_limit), c1 = std::min(right, right_limit);
+      if (c1 >= c0) spans[count++] = {r, c0, c1};
+    }
+    for (int k = 0; k < 4; ++k)
+      for (int i = 0; i < count; ++i)
+        DrawSpanPhase<kStyle>(v, page, sx, sy, spans[i], k);
+  }
+}
+
+// The draw style's routine is chosen once per sprite.
+void DrawSpriteInStyle(const SpriteView& v, const PageTarget& page, int sx,
+                       int sy, const ScreenRect& clip) {
+  switch (v.style) {
+    case Transparent: return DrawSprite<Transparent>(v, page, sx, sy, clip);
+    case Opaque: return DrawSprite<Opaque>(v, page, sx, sy, clip);
+    case ShadowBox: return DrawSprite<ShadowBox>(v, page, sx, sy, clip);
+    case ShadowShape: return DrawSprite<ShadowShape>(v, page, sx, sy, clip);
   }
 }
 
@@ -174,7 +225,7 @@ void DrawSlot(int slot, const PageTarget& page) {
   SpriteView view;
   if (!ViewSprite(s, view)) return;
   int sx = int16_t(SlotX[slot] - ScrollX), sy = int16_t(SlotY[slot] - ScrollY);
-  DrawSprite(view, page, sx, sy, ClippedWindow());
+  DrawSpriteInStyle(view, page, sx, sy, ClippedWindow());
 }
 
 void DrawSlots() {

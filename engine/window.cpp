@@ -78,23 +78,20 @@ uint8_t TileAt(int c, int r) {
   return TileMap[index < 0 ? 0 : index];
 }
 
-// One window row of plane `p` of the page: screen columns x0 + p, x0 + p
-// + 4, ... (`count` bytes from byte column x0 / 4), virtual column vx0 + p
-// onwards, tile row r, tile line v. Each step takes the run of bytes a
-// tile holds for that source plane: up to 4 of them.
+// One window row of one plane of the page: `count` bytes from `to`, the
+// first showing virtual column vx (the next ones vx + 4, vx + 8, ...), tile
+// row r, tile line v. All of them come from one source plane of the tile
+// page; each tile gives a run of 4 bytes (the first and last may be cut).
 void DrawTileRow(uint8_t* to, int vx, int count, int r, int v,
                  const uint8_t* const tile_planes[4]) {
-  const uint8_t* source = tile_planes[vx & 3];
-  while (count > 0) {
-    int c = vx >> 4;  // arithmetic shift: rounds toward minus infinity
-    int byte_in_line = (vx & 15) >> 2;
-    int n = std::min(4 - byte_in_line, count);
-    const uint8_t* from = source + TileAt(c, r) * kTileBytes + 4 * v + byte_in_line;
-    std::memcpy(to, from, n);
-    to += n;
-    count -= n;
-    vx += 4 * n;
-  }
+  const uint8_t* source = tile_planes[vx & 3] + 4 * v;
+  int c = vx >> 4;  // arithmetic shift: rounds toward minus infinity
+  int skip = (vx & 15) >> 2;
+  int n = std::min(4 - skip, count);
+  std::memcpy(to, source + TileAt(c, r) * kTileBytes + skip, n);
+  for (to += n, count -= n, ++c; count >= 4; to += 4, count -= 4, ++c)
+    std::memcpy(to, source + TileAt(c, r) * kTileBytes, 4);
+  if (count > 0) std::memcpy(to, source + TileAt(c, r) * kTileBytes, count);
 }
 
 void DrawTiles() {
