@@ -34,8 +34,8 @@ inline constexpr uint16_t kHeaderBytes = 11;
 // 256 leaves besides the root).
 inline constexpr uint16_t kMaxTreeNodes = 511;
 // Codes up to this many bits are decoded with one table look-up. A member
-// whose codes are all shorter gets tables just as wide as its longest code,
-// so small members do not pay for building large tables.
+// gets tables no wider than its longest code and its data size call for
+// (TableBitsFor), so small members do not pay for building large tables.
 inline constexpr int kFastBits = 12;
 
 // Child links are node indices; 0 (the root) never is a child, so it means
@@ -219,7 +219,7 @@ inline void FillGroupTable(DataFileCore& df) {
 }
 
 // Tables much larger than the member's data cost more to build than they
-// save: about one entry per two decoded bytes, but at least 2^8.
+// save: at most one entry per two decoded bytes, but at least 2^8 entries.
 inline int TableBitsFor(int32_t data_size) {
   int bits = 8;
   while (bits < kFastBits && (int64_t{1} << (bits + 1)) <= data_size / 2) ++bits;

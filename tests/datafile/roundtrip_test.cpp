@@ -3,6 +3,7 @@
 // bitwise walk at every step.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <string>
@@ -47,6 +48,16 @@ Bytes EscapeHeavyBytes() {
   return out;
 }
 
+// Value v occurs about twice as often as v + 1: codes far longer than the
+// decoder's tables reach.
+Bytes SkewedBytes(uint32_t seed) {
+  Bytes out;
+  for (int v = 0; v < 18; ++v) out.insert(out.end(), size_t{1} << (17 - v), static_cast<uint8_t>(v * 13));
+  std::mt19937 rng(seed);
+  std::shuffle(out.begin(), out.end(), rng);
+  return out;
+}
+
 struct Sample {
   const char* name;
   Bytes data;
@@ -63,6 +74,7 @@ std::vector<Sample> Samples() {
       {"random over all values", RandomBytes(5000, 1)},
       {"random over four values", RandomBytes(3000, 2, 4)},
       {"sprite-like", SpriteLikeBytes(20000, 3)},
+      {"skewed frequencies", SkewedBytes(4)},
       {"escape runs", EscapeHeavyBytes()},
       {"plain data that begins with HUC", huc_text},
   };
