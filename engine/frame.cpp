@@ -155,9 +155,14 @@ void DrawSpanPhase(const SpriteView& v, const PageTarget& page, int sx, int sy,
 // consecutive stores go to rows 80 bytes apart rather than to the same
 // offset of the next plane (the planes lie 64 KiB apart, and a load right
 // behind a store at the same offset modulo 4 KiB stalls the processor).
+// The record's fields and the plane pointers are copied into locals: the
+// byte stores into the page could otherwise alias them, and the compiler
+// would load them again after every store.
 template <int kStyle>
-void DrawSprite(const SpriteView& v, const PageTarget& page, int sx, int sy,
-                const ScreenRect& clip) {
+void DrawSprite(const SpriteView& sprite, const PageTarget& target, int sx,
+                int sy, const ScreenRect& clip) {
+  const SpriteView v = sprite;
+  const PageTarget page = target;
   int width = 4 * v.row_bytes;
   if (sx > clip.x2 || sx + width < clip.x1) return;
   int first = std::max(0, clip.y1 - sy);
