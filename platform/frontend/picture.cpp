@@ -20,23 +20,23 @@ Picture EnlargeTo4x3(const Picture& picture, int n) {
   out.height = out.width * 3 / 4;
   out.pixels.resize(size_t(out.width) * out.height);
   const int64_t h = picture.height, oh = out.height;
-  std::vector<uint32_t> row(out.width);
   for (int y = 0; y < out.height; ++y) {
     // Output row y covers source rows [y·h/oh, (y+1)·h/oh); in units of
     // 1/oh of a source row, that is [y·h, (y+1)·h).
     int64_t from = y * h, to = (y + 1) * h;
-    for (int x = 0; x < out.width; ++x) {
+    uint32_t* row = &out.pixels[size_t(y) * out.width];
+    for (int x = 0; x < picture.width; ++x) {
       int64_t sum[3] = {0, 0, 0};
       for (int64_t r = from / oh; r * oh < to && r < h; ++r) {
         int64_t weight = std::min(to, (r + 1) * oh) - std::max(from, r * oh);
-        uint32_t p = picture.pixels[size_t(r) * picture.width + x / n];
+        uint32_t p = picture.pixels[size_t(r) * picture.width + x];
         for (int c = 0; c < 3; ++c) sum[c] += weight * ((p >> (16 - 8 * c)) & 0xFF);
       }
       uint32_t rgb = 0xFF000000;
       for (int c = 0; c < 3; ++c) {
         rgb |= uint32_t((sum[c] + h / 2) / h) << (16 - 8 * c);
       }
-      out.pixels[size_t(y) * out.width + x] = rgb;
+      std::fill_n(row + x * n, n, rgb);
     }
   }
   return out;
