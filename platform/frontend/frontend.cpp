@@ -50,12 +50,15 @@ PcConfig MakePcConfig(const MachineOptions& options) {
   return config;
 }
 
+// The signal watcher comes first, so that every thread started later
+// (SDL's among them) leaves the two signals to it.
 int RunUnderFrontend(const FrontendOptions& options, const PcConfig& config,
                      const ProgramRunner& run) {
+  SignalWatcher signals;
   if (ChooseFrontend(options.kind) == FrontendKind::kWindow) {
-    return RunWindow(options, config, run);
+    return RunWindow(options, config, run, signals);
   }
-  return RunHeadless(options, config, run);
+  return RunHeadless(options, config, run, signals);
 }
 
 }  // namespace pc

@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "platform/frontend/options.h"
+#include "platform/frontend/signals.h"
 #include "platform/pc/pc.h"
 
 namespace pc {
@@ -24,8 +25,11 @@ FrontendKind ChooseFrontend(FrontendKind requested);
 // The PC for the machine options (clock chosen by the front end).
 PcConfig MakePcConfig(const MachineOptions& options);
 
-int RunHeadless(const FrontendOptions& options, PcConfig config, const ProgramRunner& run);
-int RunWindow(const FrontendOptions& options, PcConfig config, const ProgramRunner& run);
+// Both watch `signals` for SIGINT and SIGTERM while the program runs.
+int RunHeadless(const FrontendOptions& options, PcConfig config, const ProgramRunner& run,
+                SignalWatcher& signals);
+int RunWindow(const FrontendOptions& options, PcConfig config, const ProgramRunner& run,
+              SignalWatcher& signals);
 
 // Chooses the front end and runs the program under it.
 int RunUnderFrontend(const FrontendOptions& options, const PcConfig& config,

@@ -51,8 +51,8 @@ std::optional<std::string> ScriptText(const FrontendOptions& options) {
 
 }  // namespace
 
-int RunHeadless(const FrontendOptions& options, PcConfig config, const ProgramRunner& run) {
-  SignalWatcher signals;
+int RunHeadless(const FrontendOptions& options, PcConfig config, const ProgramRunner& run,
+                SignalWatcher& signals) {
   std::optional<std::string> script_text = ScriptText(options);
   if (!script_text) return kHostError;
   ParsedScript script = ParseInputScript(*script_text);

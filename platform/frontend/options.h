@@ -24,6 +24,7 @@ struct FrontendOptions {
   std::string sound_log;             // --sound-log=FILE
   std::string wav;                   // --wav=FILE
   std::optional<Nanos> until;        // --until=MS
+  std::string title = "dospc";       // the window's title (the command's name)
 };
 
 struct MachineOptions {

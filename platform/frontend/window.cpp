@@ -347,8 +347,8 @@ uint32_t TicksNow() {
 
 }  // namespace
 
-int RunWindow(const FrontendOptions& options, PcConfig config, const ProgramRunner& run) {
-  SignalWatcher signals;
+int RunWindow(const FrontendOptions& options, PcConfig config, const ProgramRunner& run,
+              SignalWatcher& signals) {
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     std::fprintf(stderr, "dospc: no window (%s); use --frontend=headless\n", SDL_GetError());
     return 2;
@@ -361,7 +361,7 @@ int RunWindow(const FrontendOptions& options, PcConfig config, const ProgramRunn
     pc.bios().SetMemorySize(config.dos.conventional_kib);
     signals.Watch(&pc.machine());
     Window window(options, pc);
-    if (!window.Open("dospc")) {
+    if (!window.Open(options.title)) {
       std::fprintf(stderr, "dospc: cannot open a window: %s\n", SDL_GetError());
       SDL_Quit();
       return 2;

@@ -70,6 +70,7 @@ int HostMain(int argc, char** argv, const char* program_file) {
   if (!generic && line.machine.dir.empty() && fs::is_directory(DOSPC_DATA_DIR, error)) {
     line.machine.dir = DOSPC_DATA_DIR;
   }
+  line.frontend.title = command;
   std::string tail = CommandTail(line.program_args);
   std::string host_path = path->string();
   return RunUnderFrontend(line.frontend, MakePcConfig(line.machine),
