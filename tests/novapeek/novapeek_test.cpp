@@ -216,6 +216,8 @@ struct KeyCase {
   int frames;        // drawn for the keys
 };
 
+std::string Repeated(char key, int times) { return std::string(size_t(times), key); }
+
 std::string Typed(std::string_view text, int64_t at = kKeysFrom) {
   return std::to_string(at) + " type " + std::string(text);
 }
@@ -271,8 +273,6 @@ TEST_P(KeyTest, WindowAndScrollFollowTheKeys) {
   }
 }
 
-std::string Repeated(char key, int times) { return std::string(size_t(times), key); }
-
 INSTANTIATE_TEST_SUITE_P(
     Novapeek, KeyTest,
     ::testing::Values(
@@ -294,6 +294,36 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"OtherKeysDrawNothing", Taps({"Z", "P", "1", "SPACE", "ENTER", "UP"}),
                 kStartWindow, 0, 0, 0, 0}),
     [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
+
+// Of the two copies of the last line, slot 115 is clipped to the window and
+// slot 0, below ClipSlot 99, to the screen only.
+TEST(ClipSlotTest, OnlyTheCopyInSlot115IsCutAtTheWindowEdge) {
+  RunOptions options;
+  options.keys = Typed(Repeated('J', 10) + Repeated('I', 12));  // window 16..275 x 4..159
+  options.shot_times = {LastEventTime(options.keys) + Ms(500)};
+  options.stop_at = options.shot_times.back() + Ms(100);
+  RunResult run = RunDemo(options);
+  ASSERT_EQ(run.shots.size(), 1u);
+  const Screen& screen = run.shots[0];
+  const Rect window{16, 4, 275, 159};
+  ASSERT_EQ(WindowOf(screen), window);
+
+  constexpr std::string_view kLine = "These two sprites are not identical -find out!";
+  // Slot 0 lies wholly outside the window now, over the background.
+  ExpectText(screen, BuiltinFont(), 23, 163, kLine, kWhite, kBackground);
+  // Slot 115 shows inside the window only.
+  const int width = int(kLine.size()) * BuiltinFont().width;
+  int inside = 0;
+  for (int y = 155; y < 155 + BuiltinFont().height; ++y)
+    for (int x = 23; x < 23 + width; ++x) {
+      if (window.Contains(x, y)) {
+        inside += screen.At(x, y) == kWhite;
+      } else {
+        ASSERT_EQ(screen.At(x, y), kBackground) << x << "," << y;
+      }
+    }
+  EXPECT_GT(inside, 100);
+}
 
 // Keys typed while the script still runs wait in the keyboard buffer; the
 // phase reads them all and acts on the last one only.
@@ -321,6 +351,8 @@ struct QuitCase {
   const char* name;
   const char* key;
 };
+
+std::ostream& operator<<(std::ostream& out, const QuitCase& c) { return out << c.name; }
 
 class QuitTest : public ::testing::TestWithParam<QuitCase> {};
 
@@ -387,6 +419,8 @@ struct LoadFailureCase {
   DataFileChange change;
   const char* line;
 };
+
+std::ostream& operator<<(std::ostream& out, const LoadFailureCase& c) { return out << c.name; }
 
 class LoadFailureTest : public ::testing::TestWithParam<LoadFailureCase> {};
 
