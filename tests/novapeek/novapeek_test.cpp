@@ -274,7 +274,7 @@ TEST_P(KeyTest, WindowAndScrollFollowTheKeys) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Novapeek, KeyTest,
+    Demo, KeyTest,
     ::testing::Values(
         KeyCase{"EachKeyMovesOneEdge", Typed("kiJM"), {20, 3, 311, 172}, 0, 0, 0, 4},
         KeyCase{"EachKeyMovesOneEdgeTheOtherWay", Typed("KjIm"), {12, 5, 319, 170}, 0, 0, 0, 4},
@@ -405,7 +405,7 @@ TEST_P(QuitTest, FadesOutWithoutAFinalFrameThenShowsTheClosingPage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Novapeek, QuitTest,
+    Demo, QuitTest,
     ::testing::Values(QuitCase{"SmallQ", "60000 tap Q"}, QuitCase{"CapitalQ", "60000 type Q"},
                       QuitCase{"Escape", "60000 tap ESC"},
                       // Page down's scan code 51h is the code of "Q".
@@ -436,7 +436,7 @@ TEST_P(LoadFailureTest, NamesTheFileOnTheTextScreenAndEndsWithCode1) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Novapeek, LoadFailureTest,
+    Demo, LoadFailureTest,
     ::testing::Values(
         LoadFailureCase{"FontMissing", {"FIRE.FNT", std::nullopt},
                         "Couldn't access file FIRE.FNT : I/O-error with file"},
