@@ -15,22 +15,35 @@ namespace pc {
 namespace {
 
 constexpr int kHostError = 2;
+// Without --until, a run ends this long after the script's last event: a
+// program waiting for input that no script gives would otherwise let
+// machine time run on for ever.
+constexpr Nanos kIdleLimit = 10 * 60 * kSecond;
 
-// Asks the program to stop at a machine time (--until).
+// Asks the program to stop at a machine time, saying why when `reason` is
+// given.
 class StopAt final : public TimedDevice {
  public:
-  StopAt(Machine& machine, Nanos at) : machine_(machine), at_(at) { machine_.AttachTimed(this); }
+  StopAt(Machine& machine, Nanos at, const char* reason)
+      : machine_(machine), at_(at), reason_(reason) {
+    machine_.AttachTimed(this);
+  }
   ~StopAt() override { machine_.DetachTimed(this); }
   Nanos NextEvent(Nanos) override { return done_ ? kNever : at_; }
   void Advance(Nanos now) override {
     if (done_ || now < at_) return;
     done_ = true;
+    if (reason_) {
+      std::fprintf(stderr, "dospc: stopping the program at %lld ms: %s\n",
+                   (long long)(now / kMillisecond), reason_);
+    }
     machine_.RequestStop();
   }
 
  private:
   Machine& machine_;
   Nanos at_;
+  const char* reason_;
   bool done_ = false;
 };
 
@@ -74,6 +87,7 @@ int RunHeadless(const FrontendOptions& options, PcConfig config, const ProgramRu
   pc.bios().SetMemorySize(config.dos.conventional_kib);
   signals.Watch(&machine);
 
+  Nanos last_event = script.events.empty() ? 0 : script.events.back().time;
   InputScript input(machine, pc.bios().keyboard(), &pc.mouse(), std::move(script.events));
   std::optional<ShotRecorder> shots;
   if (want_shots) {
@@ -87,7 +101,12 @@ int RunHeadless(const FrontendOptions& options, PcConfig config, const ProgramRu
   if (!options.wav.empty()) speaker.Add(&wav.emplace(options.wav));
   if (!speaker.empty()) pc.bios().SetSpeakerSink(&speaker);
   std::optional<StopAt> until;
-  if (options.until) until.emplace(machine, *options.until);
+  if (options.until) {
+    until.emplace(machine, *options.until, nullptr);
+  } else {
+    until.emplace(machine, last_event + kIdleLimit,
+                  "ten minutes after the last scripted input (see --until)");
+  }
 
   int exit_code = run(pc);
 

@@ -85,6 +85,12 @@ TEST_F(PictureProgramTest, UntilStopsAWaitingProgram) {
   EXPECT_EQ(r.exit_code, kStoppedExitCode);
 }
 
+TEST_F(PictureProgramTest, WaitingProgramWithoutInputEndsByItself) {
+  RunOutput r = RunDospc("--frontend=headless --keys='100 tap X' TPICTURE.EXE", dir);
+  EXPECT_EQ(r.exit_code, kStoppedExitCode);
+  EXPECT_NE(r.output.find("stopping the program at 600100 ms"), std::string::npos) << r.output;
+}
+
 TEST_F(PictureProgramTest, BadScriptAndMissingProgramAreReported) {
   RunOutput r = RunDospc("--frontend=headless --keys='10 hop A' TPICTURE.EXE", dir);
   EXPECT_EQ(r.exit_code, 2);
