@@ -87,8 +87,9 @@ TEST_F(PictureProgramTest, UntilStopsAWaitingProgram) {
 
 TEST_F(PictureProgramTest, WaitingProgramWithoutInputEndsByItself) {
   RunOutput r = RunDospc("--frontend=headless --keys='100 tap X' TPICTURE.EXE", dir);
+  // The tap releases X at 150 ms, the last scripted event.
   EXPECT_EQ(r.exit_code, kStoppedExitCode);
-  EXPECT_NE(r.output.find("stopping the program at 600100 ms"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("stopping the program at 600150 ms"), std::string::npos) << r.output;
 }
 
 TEST_F(PictureProgramTest, BadScriptAndMissingProgramAreReported) {
