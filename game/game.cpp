@@ -53,7 +53,8 @@ constexpr std::array<Point, kPlatformCount> PlatformPositions = {{
     {12, 168}, {97, 168}, {182, 168}, {267, 168}, {132, 136}, {32, 106},
     {75, 78}, {0, 48}, {85, 48}, {170, 48}, {0, 15}, {85, -15}}};
 
-constexpr char kStatusText[] = "SCORE:      LEVEL:      GHOSTJUMP (C) 1994 NIGHTSHIFT";
+// Six pixels a character: the credit ends before the bar does (316).
+constexpr char kStatusText[] = "SCORE:      LEVEL:      GHOSTJUMP (C) NIGHTSHIFT";
 
 // ---- Keyboard ----------------------------------------------------------------
 
