@@ -36,8 +36,8 @@ std::optional<fs::path> FindProgramFile(const std::string& name) {
   return std::nullopt;
 }
 
-void PrintUsage(const std::string& command, bool generic) {
-  std::fprintf(stderr, "Usage: %s [options] %s[arguments...]\n%s", command.c_str(),
+void PrintUsage(FILE* to, const std::string& command, bool generic) {
+  std::fprintf(to, "Usage: %s [options] %s[arguments...]\n%s", command.c_str(),
                generic ? "PROGRAMFILE " : "", OptionsHelp().c_str());
 }
 
@@ -50,12 +50,12 @@ int HostMain(int argc, char** argv, const char* program_file) {
   ParseResult parsed = ParseCommandLine(args, generic);
   if (!parsed.command_line) {
     std::fprintf(stderr, "%s: %s\n", command.c_str(), parsed.error.c_str());
-    PrintUsage(command, generic);
+    PrintUsage(stderr, command, generic);
     return kUsageError;
   }
   CommandLine& line = *parsed.command_line;
   if (line.help) {
-    PrintUsage(command, generic);
+    PrintUsage(stdout, command, generic);
     return 0;
   }
   std::string name = generic ? line.program_file : program_file;
