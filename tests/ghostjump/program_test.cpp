@@ -106,6 +106,7 @@ TEST_F(GhostjumpProgramTest, EachLoadFailureEndsWithItsLine) {
       {"Spook.lib", "", "Couldn't access file Spook.lib" + io, 1},
       {"quest.lib", "", "Couldn't access file quest.lib" + io, 1},
       {"esp.COD", "", "Couldn't access file esp.COD" + io, 1},
+      {"standard.pal", "short", "Couldn't access file standard.pal : No (or corrupted) palette file\r\n", 0},
       {"line.cod", "not a sprite library",
        "Couldn't access file line.cod : No (or corrupted) sprite file\r\n", 1},
       {"esp.COD", "not a tile library",
