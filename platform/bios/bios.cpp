@@ -183,12 +183,9 @@ void Bios::EventWait(Registers& regs) {
 
 // Function 86h: waits CX:DX microseconds with interrupts enabled. It shares
 // the timer with the event wait and is refused while one runs.
+// The wait keeps its own deadline beside the event wait's, so a program
+// that paces its frames with an event wait can still wait exactly.
 void Bios::Wait(Registers& regs) {
-  if (interval_timer_->EventPending()) {
-    regs.set_ah(0x83);
-    regs.set_carry(true);
-    return;
-  }
   Nanos deadline = machine_.Now() + Microseconds(regs);
   interval_timer_->SetWaitDeadline(deadline);
   machine_.SetInterruptFlag(true);

@@ -403,18 +403,20 @@ void VideoBios::Teletype(uint8_t character, uint8_t colour) {
 }
 
 // Timer channel 2 through the speaker gate, as the PC BIOS sounds BEL; the
-// wait lets machine time pass with interrupts on.
+// system BIOS's wait (interrupt 15h, function 86h) times it exactly, with
+// interrupts on.
 void VideoBios::Beep() {
   machine_.Out8(0x43, 0xB6);
   machine_.Out8(0x42, kBeepDivisor & 0xFF);
   machine_.Out8(0x42, kBeepDivisor >> 8);
   uint8_t gate = machine_.In8(0x61);
   machine_.Out8(0x61, gate | 0x03);
-  Nanos end = machine_.Now() + kBeepLength;
-  bool interrupts = machine_.InterruptFlag();
-  machine_.SetInterruptFlag(true);
-  while (machine_.Now() < end && !machine_.StopRequested()) machine_.Idle();
-  machine_.SetInterruptFlag(interrupts);
+  uint32_t microseconds = uint32_t(kBeepLength / kMicrosecond);
+  Registers wait;
+  wait.ax = 0x8600;
+  wait.cx = uint16_t(microseconds >> 16);
+  wait.dx = uint16_t(microseconds & 0xFFFF);
+  machine_.Interrupt(0x15, wait);
   machine_.Out8(0x61, gate & 0xFC);
 }
 

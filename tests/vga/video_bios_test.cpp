@@ -236,6 +236,13 @@ TEST_F(TeletypeTest, BellBeepsOnTheSpeaker) {
   machine.AttachPorts(0x42, 0x43, &speaker);
   machine.AttachPorts(0x61, 0x61, &speaker);
   machine.AttachTimed(&speaker);
+  // The system BIOS's wait (interrupt 15h, function 86h) times the beep.
+  FarPtr wait{0x0100, 0x5000};
+  machine.BindHostCode(wait, [this](Registers& r) {
+    ASSERT_EQ(r.ah(), 0x86);
+    machine.clock().WaitUntil(machine.Now() + Nanos((uint32_t{r.cx} << 16) | r.dx) * kMicrosecond);
+  });
+  machine.SetVector(0x15, wait);
   Print("\a");
   machine.DetachTimed(&speaker);
   const std::vector<std::pair<uint16_t, uint8_t>> expected = {
