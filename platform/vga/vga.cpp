@@ -22,6 +22,9 @@ constexpr int64_t kRetraceEndDot =
 
 // Two status reads this close together (real clock) belong to one busy loop.
 constexpr Nanos kPollingGap = 20 * kMicrosecond;
+// How late a real clock may wake from a sleep to a status change for the
+// next read still to count as made at the change.
+constexpr Nanos kLateWake = 2 * kMillisecond;
 
 // The dot the display is at, at machine time t (t >= 0). Exact integer
 // arithmetic: the clock has 25175 dots per millisecond.
@@ -308,7 +311,10 @@ Nanos Vga::NextRetraceStart(Nanos t) {
 
 uint8_t Vga::ReadInputStatus() {
   attribute_expects_data_ = false;
-  uint8_t value = StatusAt(machine_.Now());
+  Nanos now = machine_.Now();
+  Nanos at = slept_to_ >= 0 && now - slept_to_ < kLateWake ? slept_to_ : now;
+  slept_to_ = -1;
+  uint8_t value = StatusAt(at);
   WaitAfterStatusRead(value);
   return value;
 }
@@ -329,8 +335,12 @@ void Vga::WaitAfterStatusRead(uint8_t value) {
                                      : now - last_status_time_ < kPollingGap);
   if (repeated) {
     Nanos change = NextStatusChange(now);
-    clock.WaitUntil(clock.IsVirtual() ? std::min(change, machine_.NextEvent())
-                                      : change);
+    if (clock.IsVirtual()) {
+      clock.WaitUntil(std::min(change, machine_.NextEvent()));
+    } else {
+      clock.WaitUntil(change);
+      slept_to_ = change;
+    }
   }
   last_status_ = value;
   last_status_time_ = machine_.Now();

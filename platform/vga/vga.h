@@ -165,6 +165,10 @@ class Vga final : public PortDevice, public TimedDevice, public VideoWindow {
   // Polling a real clock: the last status read, to notice a busy loop.
   uint8_t last_status_ = 0xFF;
   Nanos last_status_time_ = -1;
+  // A real clock wakes late from a sleep to a status change (often later
+  // than a retrace lasts): the read after the sleep reports the status at
+  // the change it slept to, as a read at that moment would have.
+  Nanos slept_to_ = -1;
 };
 
 }  // namespace pc
