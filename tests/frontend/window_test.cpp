@@ -57,7 +57,7 @@ TEST(WindowTest, ProgramPictureAppearsScaledInTheWindow) {
   for (const Area* a : {&red, &green, &blue, &white}) {
     EXPECT_NEAR(double(a->count), 480.0 * 360, 480.0 * 360 * 0.03);
   }
-  ASSERT_GT(red.count * green.count * blue.count * white.count, 0);
+  ASSERT_TRUE(red.count > 0 && green.count > 0 && blue.count > 0 && white.count > 0);
   EXPECT_LT(red.sum_x / red.count, green.sum_x / green.count);
   EXPECT_LT(red.sum_y / red.count, blue.sum_y / blue.count);
   EXPECT_LT(blue.sum_x / blue.count, white.sum_x / white.count);
