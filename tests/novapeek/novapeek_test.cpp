@@ -24,10 +24,9 @@ constexpr uint8_t kWhite = 15;       // the engine's first text colour
 constexpr uint8_t kHelpInk = 9;      // the key help under the window
 constexpr uint8_t kTextMode = 3;
 
-// The interactive phase starts once the script's last frame is shown, a
-// little after 58 s of machine time; the tests press their keys from 60 s.
+// The interactive phase starts once the script's last frame is shown, near
+// 58 s of machine time; the tests press their keys from 60 s.
 constexpr pc::Nanos kScriptLastDelay = Ms(56'500);  // before the last lines
-constexpr pc::Nanos kBeforeLastFrame = Ms(58'000);
 constexpr pc::Nanos kLastFrameShown = Ms(59'000);
 constexpr int64_t kKeysFrom = 60'000;
 
@@ -333,15 +332,15 @@ TEST(BurstTest, ABurstOfKeysActsAsItsLastKey) {
   options.stop_at = Ms(kKeysFrom + 1'000);
   RunResult still = RunDemo(options);
   options.keys = Typed("kkkkS", kScriptLastDelay / pc::kMillisecond);
-  options.keep_frames_from = kBeforeLastFrame;
+  options.keep_frames_from = kScriptLastDelay;
   RunResult burst = RunDemo(options);
 
   ASSERT_EQ(still.shots.size(), 1u);
   ASSERT_EQ(burst.shots.size(), 1u);
   EXPECT_EQ(WindowOf(burst.shots[0]), kStartWindow);
   EXPECT_TRUE(ShowsScrolledBy(still.shots[0], burst.shots[0], -10, 0));
-  // The picture of 58 s, then one frame for the burst: it replaced the
-  // script's last frame at once.
+  // The picture on view while the keys were typed, then one frame for the
+  // burst: it replaced the script's last frame at once.
   EXPECT_EQ(burst.frames.size(), 2u);
 }
 
