@@ -294,6 +294,22 @@ INSTANTIATE_TEST_SUITE_P(
                 kStartWindow, 0, 0, 0, 0}),
     [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
 
+// A refused resize right after a frame, while the engine's 40 ms interval
+// still runs, beeps for the full 50 ms all the same.
+TEST(BeepTest, LastsFiftyMillisecondsAlsoWithinAFrameInterval) {
+  RunOptions options;
+  options.keys = "60000 down LSHIFT; 60000 down K; 60005 up K; 60020 down K; 60025 up K;"
+                 "60100 up LSHIFT";  // K to the right edge, then a K too far
+  options.stop_at = Ms(kKeysFrom + 500);
+  RunResult run = RunDemo(options);
+  ASSERT_EQ(run.speaker.size(), 2u);
+  EXPECT_TRUE(run.speaker[0].on);
+  EXPECT_EQ(run.speaker[0].time, Ms(kKeysFrom + 20));
+  EXPECT_NEAR(run.speaker[0].frequency, 200.0, 0.1);
+  EXPECT_FALSE(run.speaker[1].on);
+  EXPECT_EQ(run.speaker[1].time - run.speaker[0].time, Ms(50));
+}
+
 // Of the two copies of the last line, slot 115 is clipped to the window and
 // slot 0, below ClipSlot 99, to the screen only.
 TEST(ClipSlotTest, OnlyTheCopyInSlot115IsCutAtTheWindowEdge) {
