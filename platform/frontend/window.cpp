@@ -6,6 +6,8 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -26,10 +28,11 @@ constexpr ScanKey kFullScreenKey = ScanKey::F11;   // host keys, not passed on
 constexpr ScanKey kReleaseMouseKey = ScanKey::F12;
 
 // Frames from the adapter (program thread) to the screen (main thread).
+// How often the window thread looks at host input when no picture comes.
+constexpr std::chrono::milliseconds kInputPollInterval{5};
+
 class FrameHandOver final : public FrameSink {
  public:
-  explicit FrameHandOver(Uint32 wake_event) : wake_event_(wake_event) {}
-
   void OnFrame(const Frame& frame) override {
     if (frame.width == last_.width && frame.pixels == last_.pixels) return;
     last_ = frame;
@@ -38,9 +41,13 @@ class FrameHandOver final : public FrameSink {
       latest_ = frame;
       fresh_ = true;
     }
-    SDL_Event event{};
-    event.type = wake_event_;
-    SDL_PushEvent(&event);
+    arrived_.notify_one();
+  }
+
+  // Waits up to `timeout` for a frame that came since the last Take.
+  void WaitForFrame(std::chrono::milliseconds timeout) {
+    std::unique_lock lock(mutex_);
+    arrived_.wait_for(lock, timeout, [this] { return fresh_; });
   }
 
   // The newest frame, if one came since the last call.
@@ -55,9 +62,9 @@ class FrameHandOver final : public FrameSink {
   }
 
  private:
-  Uint32 wake_event_;
   Frame last_;  // program thread only
   std::mutex mutex_;
+  std::condition_variable arrived_;
   Frame latest_;
   bool fresh_ = false;
 };
@@ -181,12 +188,12 @@ class Window {
   void Run(std::atomic<bool>& program_done, FrameHandOver& frames) {
     bool redraw = true;
     while (!program_done.load()) {
+      // Host input is looked at every few milliseconds and whenever a new
+      // picture comes; the thread sleeps in between (SDL's own wait polls
+      // every millisecond on drivers that cannot wait for events).
+      frames.WaitForFrame(kInputPollInterval);
       SDL_Event event;
-      if (SDL_WaitEventTimeout(&event, 20)) {
-        do {
-          redraw |= Handle(event);
-        } while (SDL_PollEvent(&event));
-      }
+      while (SDL_PollEvent(&event)) redraw |= Handle(event);
       if (frames.Take(frame_)) {
         Upload();
         redraw = true;
@@ -366,7 +373,7 @@ int RunWindow(const FrontendOptions& options, PcConfig config, const ProgramRunn
       SDL_Quit();
       return 2;
     }
-    FrameHandOver frames(SDL_RegisterEvents(1));
+    FrameHandOver frames;
     SpeakerAudio audio(pc.machine());
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 && audio.Open()) {
       pc.bios().SetSpeakerSink(&audio);
@@ -377,10 +384,7 @@ int RunWindow(const FrontendOptions& options, PcConfig config, const ProgramRunn
     std::atomic<bool> done{false};
     std::thread program([&] {
       exit_code = run(pc);
-      done.store(true);
-      SDL_Event wake{};
-      wake.type = SDL_USEREVENT;
-      SDL_PushEvent(&wake);
+      done.store(true);  // the window thread sees it within a poll interval
     });
     window.Run(done, frames);
     program.join();
