@@ -23,7 +23,10 @@ TEST(WindowTest, ProgramPictureAppearsScaledInTheWindow) {
   fs::path dir = TempDir("window");
   fs::path script = dir / "run.sh";
   std::ofstream(script) << "#!/bin/sh\n"
-                        << "'" DOSPC_BIN_DIR "/dospc' --frontend=window TPICTURE.EXE > '"
+                        // The display and sound libraries keep allocations
+                        // to the end of the process; only our exit code counts.
+                        << "ASAN_OPTIONS=detect_leaks=0 '" DOSPC_BIN_DIR
+                           "/dospc' --frontend=window TPICTURE.EXE > '"
                         << (dir / "output.txt").string() << "' 2>&1 &\n"
                         << "pid=$!\n"
                         << "sleep 3\n"
