@@ -27,6 +27,9 @@ int Pc::RunProgram(const std::string& program_file_host_path,
                    const std::string& command_tail) {
   Dos::RunResult result =
       dos_->RunProgramFile(program_file_host_path, command_tail);
+  // The program that used the mouse is gone: the window lets the host
+  // pointer go.
+  mouse_->ForgetReset();
   if (result.error != 0) {
     std::fprintf(stderr, "dospc: cannot start %s: %s (DOS error %u)\n",
                  program_file_host_path.c_str(), dos_->load_failure().c_str(),
