@@ -1,6 +1,7 @@
 #include "engine/window.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "engine/ems.h"
@@ -78,20 +79,35 @@ uint8_t TileAt(int c, int r) {
   return TileMap[index < 0 ? 0 : index];
 }
 
+// The tile numbers of one tile row, looked up once for all the lines and
+// planes of the window that show it: entry i is the tile of column
+// first_column + i.
+struct TileRowNumbers {
+  int first_column = 0;
+  uint8_t tiles[kScreenBytesPerRow / 4 + 2] = {};
+
+  void Fill(int r, int first, int last) {
+    first_column = first;
+    for (int c = first; c <= last; ++c) tiles[c - first] = TileAt(c, r);
+  }
+  uint8_t At(int c) const { return tiles[c - first_column]; }
+};
+
 // One window row of one plane of the page: `count` bytes from `to`, the
 // first showing virtual column vx (the next ones vx + 4, vx + 8, ...), tile
-// row r, tile line v. All of them come from one source plane of the tile
-// page; each tile gives a run of 4 bytes (the first and last may be cut).
-void DrawTileRow(uint8_t* to, int vx, int count, int r, int v,
+// line v of the tile row in `row`. All of them come from one source plane
+// of the tile page; each tile gives a run of 4 bytes (the first and last
+// may be cut).
+void DrawTileRow(uint8_t* to, int vx, int count, int v, const TileRowNumbers& row,
                  const uint8_t* const tile_planes[4]) {
   const uint8_t* source = tile_planes[vx & 3] + 4 * v;
   int c = vx >> 4;  // arithmetic shift: rounds toward minus infinity
   int skip = (vx & 15) >> 2;
   int n = std::min(4 - skip, count);
-  std::memcpy(to, source + TileAt(c, r) * kTileBytes + skip, n);
+  std::memcpy(to, source + row.At(c) * kTileBytes + skip, n);
   for (to += n, count -= n, ++c; count >= 4; to += 4, count -= 4, ++c)
-    std::memcpy(to, source + TileAt(c, r) * kTileBytes, 4);
-  if (count > 0) std::memcpy(to, source + TileAt(c, r) * kTileBytes, count);
+    std::memcpy(to, source + row.At(c) * kTileBytes, 4);
+  if (count > 0) std::memcpy(to, source + row.At(c) * kTileBytes, count);
 }
 
 void DrawTiles() {
@@ -100,12 +116,20 @@ void DrawTiles() {
   const uint8_t* tile_planes[4];
   for (int p = 0; p < 4; ++p) tile_planes[p] = PagePlane(3, p);
   int bytes = w.x2 / 4 - w.x1 / 4 + 1;
+  int vx_left = w.x1 + ScrollX - AreaLeft;
+  int first_column = vx_left >> 4, last_column = (vx_left + 4 * bytes - 1) >> 4;
+  TileRowNumbers row;
+  int row_filled = INT_MIN;
   for (int y = w.y1; y <= w.y2; ++y) {
     int vy = y + ScrollY - AreaTop;
     int r = vy >> 4, v = vy & 15;
+    if (r != row_filled) {
+      row.Fill(r, first_column, last_column);
+      row_filled = r;
+    }
     for (int p = 0; p < 4; ++p) {
       uint8_t* to = PagePlane(DrawPage, p) + y * kScreenBytesPerRow + w.x1 / 4;
-      DrawTileRow(to, w.x1 + p + ScrollX - AreaLeft, bytes, r, v, tile_planes);
+      DrawTileRow(to, vx_left + p, bytes, v, row, tile_planes);
     }
   }
 }
