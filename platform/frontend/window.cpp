@@ -29,7 +29,7 @@ constexpr ScanKey kReleaseMouseKey = ScanKey::F12;
 
 // Frames from the adapter (program thread) to the screen (main thread).
 // How often the window thread looks at host input when no picture comes.
-constexpr std::chrono::milliseconds kInputPollInterval{5};
+constexpr std::chrono::milliseconds kInputPollInterval{10};
 
 class FrameHandOver final : public FrameSink {
  public:

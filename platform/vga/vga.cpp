@@ -75,6 +75,18 @@ int64_t NextChangeInFrame(int64_t in_frame) {
   return kDotsPerFrame;
 }
 
+// Frame-relative dot of the next edge of the vertical blanking or retrace
+// after `in_frame`: the changes a long busy loop on the status port can be
+// waiting for.
+int64_t NextFrameEdgeInFrame(int64_t in_frame) {
+  constexpr int64_t kBlankingStartDot =
+      int64_t{Vga::kVisibleLines - 1} * Vga::kDotsPerLine + Vga::kVisibleDots;
+  if (in_frame < kBlankingStartDot) return kBlankingStartDot;
+  if (in_frame < kRetraceStartDot) return kRetraceStartDot;
+  if (in_frame < kRetraceEndDot) return kRetraceEndDot;
+  return kDotsPerFrame;
+}
+
 uint32_t Rgb8(Vga::Colour c) {
   auto scale = [](uint8_t v) { return uint32_t((v << 2) | (v >> 4)); };
   return 0xFF000000u | scale(c.red) << 16 | scale(c.green) << 8 | scale(c.blue);
@@ -305,6 +317,12 @@ Nanos Vga::NextStatusChange(Nanos t) {
   return TimeOfDot(frame_start + NextChangeInFrame(dot - frame_start));
 }
 
+Nanos Vga::NextFrameEdge(Nanos t) {
+  int64_t dot = DotAt(t);
+  int64_t frame_start = dot - dot % kDotsPerFrame;
+  return TimeOfDot(frame_start + NextFrameEdgeInFrame(dot - frame_start));
+}
+
 Nanos Vga::NextRetraceStart(Nanos t) {
   return TimeOfDot((RetracesUpTo(DotAt(t))) * kDotsPerFrame + kRetraceStartDot);
 }
@@ -327,17 +345,28 @@ uint8_t Vga::ReadInputStatus() {
 // interrupts still come at their times; a real clock sleeps there. The
 // first read of a new value costs no time, so a loop polling for a change
 // ends at the exact machine time of the change, as on the PC.
+//
+// On a real clock, a loop that has seen the blanking bit change three times
+// and still polls is not waiting for a line's blanking (a page flip waits
+// for one change to set and one to clear): it waits for the vertical
+// retrace or blanking, so it sleeps to the next edge of those instead of
+// waking for every line.
 void Vga::WaitAfterStatusRead(uint8_t value) {
   Clock& clock = machine_.clock();
   Nanos now = machine_.Now();
-  bool repeated = value == last_status_ &&
-                  (clock.IsVirtual() ? now == last_status_time_
-                                     : now - last_status_time_ < kPollingGap);
-  if (repeated) {
-    Nanos change = NextStatusChange(now);
+  bool chained = clock.IsVirtual() ? now == last_status_time_
+                                   : now - last_status_time_ < kPollingGap;
+  if (!chained) {
+    blanking_changes_seen_ = 0;
+  } else if ((value ^ last_status_) & kStatusBlanking) {
+    ++blanking_changes_seen_;
+  }
+  if (chained && value == last_status_) {
     if (clock.IsVirtual()) {
-      clock.WaitUntil(std::min(change, machine_.NextEvent()));
+      clock.WaitUntil(std::min(NextStatusChange(now), machine_.NextEvent()));
     } else {
+      Nanos change = blanking_changes_seen_ >= 3 ? NextFrameEdge(now)
+                                                 : NextStatusChange(now);
       clock.WaitUntil(change);
       slept_to_ = change;
     }

@@ -93,6 +93,8 @@ class Vga final : public PortDevice, public TimedDevice, public VideoWindow {
   static Nanos NextStatusChange(Nanos t);
   // Start of the first vertical retrace after `t`.
   static Nanos NextRetraceStart(Nanos t);
+  // Next edge of the vertical blanking or retrace after `t`.
+  static Nanos NextFrameEdge(Nanos t);
 
  private:
   enum class CpuAddressing { kChain4, kOddEven, kPlanar };
@@ -169,6 +171,8 @@ class Vga final : public PortDevice, public TimedDevice, public VideoWindow {
   // than a retrace lasts): the read after the sleep reports the status at
   // the change it slept to, as a read at that moment would have.
   Nanos slept_to_ = -1;
+  // Changes of the blanking bit the current busy loop has seen.
+  int blanking_changes_seen_ = 0;
 };
 
 }  // namespace pc
