@@ -155,6 +155,8 @@ void EnableInterrupts() { state().machine->SetInterruptFlag(true); }
 void Idle() { state().machine->Idle(); }
 uint8_t ProcessorClass() { return 2; }
 
+void Compute(uint32_t) {}
+
 // ---- Memory ----------------------------------------------------------------
 
 pc::Memory& Mem() { return state().machine->memory(); }

@@ -70,8 +70,13 @@ void DisableInterrupts();
 void EnableInterrupts();
 // Every busy-wait loop calls this once per pass.
 void Idle();
-// 0 = 8086/8088, 1 = 80286, 2 = 80386 or later.
+// 0 = 8086/8088, 1 = 80286, 2 = 80386 or later: the machine's processor.
 uint8_t ProcessorClass();
+// Charges machine time for computation: `cycles` clock cycles as a 486
+// takes them; the machine scales them to its own processor class and clock
+// rate. Code that computes for long stretches between waits (a 3-D frame)
+// calls this so that the work takes the machine time it took on the PC.
+void Compute(uint32_t cycles);
 
 // ---- Memory -----------------------------------------------------------------
 

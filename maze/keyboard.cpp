@@ -1,0 +1,2 @@
+#include "maze/keyboard.h"
+namespace maze { void KeyboardSetUp() {} }

@@ -1,0 +1,2 @@
+#include "maze/program_state.h"
+namespace maze { void ProgramStateSetUp() {} }

@@ -1,0 +1,2 @@
+#include "maze/render.h"
+namespace maze { void RendererSetUp() {} }

@@ -1,0 +1,2 @@
+#include "maze/text_windows.h"
+namespace maze { void TextWindowSetUp() {} }

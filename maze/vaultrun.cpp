@@ -1,0 +1,2 @@
+#include "maze/vaultrun.h"
+namespace maze { void VaultrunMain() {} }

@@ -1,0 +1,2 @@
+#include "maze/world.h"
+namespace maze { void MapGridSetUp() {} }
