@@ -243,13 +243,18 @@ void DrawSlots() {
 }
 
 // Shows the page just drawn at the end of a blanking interval and turns
-// to the other one.
+// to the other one. The display takes a new start address only when the
+// next vertical retrace begins; until then the old page is still on view,
+// so the flip waits for that retrace before the next frame may draw into
+// it. That keeps every shown picture whole and caps the frame rate at the
+// display's.
 void FlipPages() {
   rt::DisableInterrupts();
   WaitForStatus(0x01, true);
   WaitForStatus(0x01, false);
   WriteStartAddress(PageOffset[DrawPage & 3]);
   rt::EnableInterrupts();
+  WaitForStatus(0x08, true);
   DrawPage = 1 - (DrawPage & 1);
   DrawPageSeg = PageSeg[DrawPage];
 }

@@ -281,7 +281,10 @@ TEST_F(FrameCycle, SkipsSlotsWithoutADrawableSprite) {
   EXPECT_EQ(PagePixel(page, 316, 100), BackgroundAt(316, 100));
 }
 
-constexpr pc::Nanos kFlipAtMost = 1600 * pc::kMicrosecond;
+// A flip waits for a blanking interval and then for the vertical retrace
+// that takes the new start address: at most one refresh of the display
+// (70 Hz) and a vertical blanking (49 lines, about 1.6 ms).
+constexpr pc::Nanos kFlipAtMost = 14'300 * pc::kMicrosecond + 1600 * pc::kMicrosecond;
 
 uint16_t StartAddress(pc::Vga& vga) {
   return uint16_t(vga.Register(pc::Vga::Unit::kCrtc, 0x0C) << 8 |
@@ -296,6 +299,9 @@ TEST_F(FrameCycle, PagesAlternateAndTheFlipWaitsForBlanking) {
     draw_pages.push_back(DrawPage);
     shown.push_back(StartAddress(machine_.vga()));
     EXPECT_EQ(DrawPageSeg, PageSeg[DrawPage]);
+    // The display has taken the new page before the next frame may draw
+    // into the one it showed until now.
+    EXPECT_TRUE(rt::InPort(0x3DA) & 0x08) << "frame " << frame;
   }
   EXPECT_EQ(draw_pages, (std::vector<uint16_t>{0, 1, 0, 1}));
   EXPECT_EQ(shown, (std::vector<uint16_t>{0, 16000, 0}));
@@ -309,8 +315,7 @@ TEST_F(FrameCycle, PacingKeepsFramesTheCycleTimeApart) {
     RenderFrame();
     returns.push_back(machine_.machine().Now());
   }
-  // A frame without pacing takes no longer than its flip, which may wait
-  // out the vertical blanking (49 lines, about 1.6 ms).
+  // A frame without pacing takes no longer than its flip.
   EXPECT_LT(returns[1] - returns[0], kFlipAtMost) << "the first frame does not wait";
   for (int i = 2; i < 5; ++i) {
     EXPECT_GE(returns[i] - returns[i - 1], 40 * pc::kMillisecond) << i;

@@ -355,9 +355,9 @@ TEST(BurstTest, ABurstOfKeysActsAsItsLastKey) {
   ASSERT_EQ(burst.shots.size(), 1u);
   EXPECT_EQ(WindowOf(burst.shots[0]), kStartWindow);
   EXPECT_TRUE(ShowsScrolledBy(still.shots[0], burst.shots[0], -10, 0));
-  // The picture on view while the keys were typed, then one frame for the
-  // burst: it replaced the script's last frame at once.
-  EXPECT_EQ(burst.frames.size(), 2u);
+  // The picture on view while the keys were typed, the phase's first frame,
+  // then one frame for the whole burst.
+  EXPECT_EQ(burst.frames.size(), 3u);
 }
 
 // ---- Leaving the interactive phase and the closing page ------------------------------
