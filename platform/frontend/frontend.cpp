@@ -47,6 +47,8 @@ PcConfig MakePcConfig(const MachineOptions& options) {
   config.mouse_present = options.mouse;
   config.dos.conventional_kib = uint16_t(options.memory_kib);
   config.dos.start_directory = options.dir;
+  config.processor.kind = options.cpu;
+  config.processor.clock_khz = options.cpu_khz.value_or(DefaultClockKhz(options.cpu));
   return config;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/frontend/options.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <functional>
 #include <map>
@@ -103,6 +105,51 @@ std::string SetMemory(CommandLine& c, const std::string& v) {
   return {};
 }
 
+std::string SetCpu(CommandLine& c, const std::string& v) {
+  static const std::map<std::string, ProcessorKind> kKinds = {
+      {"8086", ProcessorKind::k8086}, {"286", ProcessorKind::k286},
+      {"386", ProcessorKind::k386}, {"486", ProcessorKind::k486}};
+  auto it = kKinds.find(v);
+  if (it == kKinds.end()) return "--cpu takes 8086, 286, 386 or 486";
+  c.machine.cpu = it->second;
+  return {};
+}
+
+constexpr long long kMinCpuKhz = 1'000, kMaxCpuKhz = 4'000'000;
+
+// MHz with up to three decimals ("4.77"), as kHz; nullopt when malformed.
+std::optional<long long> ParseKilohertz(const std::string& text) {
+  if (text.empty() || !std::isdigit((unsigned char)text.front()) ||
+      !std::isdigit((unsigned char)text.back())) {
+    return std::nullopt;
+  }
+  long long digits = 0;
+  int decimals = -1;  // digits after the point; -1 before it
+  for (char ch : text) {
+    if (ch == '.' && decimals < 0) {
+      decimals = 0;
+      continue;
+    }
+    // The size check keeps the sum from overflowing; such a rate is refused.
+    if (!std::isdigit((unsigned char)ch) || decimals == 3 || digits > kMaxCpuKhz) {
+      return std::nullopt;
+    }
+    digits = digits * 10 + (ch - '0');
+    if (decimals >= 0) ++decimals;
+  }
+  for (int place = std::max(decimals, 0); place < 3; ++place) digits *= 10;
+  return digits;
+}
+
+std::string SetCpuMhz(CommandLine& c, const std::string& v) {
+  std::optional<long long> khz = ParseKilohertz(v);
+  if (!khz || *khz < kMinCpuKhz || *khz > kMaxCpuKhz) {
+    return "--cpu-mhz takes a clock rate in MHz, 1..4000 (e.g. 33 or 4.77)";
+  }
+  c.machine.cpu_khz = uint32_t(*khz);
+  return {};
+}
+
 Setter Text(std::string FrontendOptions::*field) {
   return [field](CommandLine& c, const std::string& v) {
     c.frontend.*field = v;
@@ -125,6 +172,8 @@ const std::map<std::string, Setter>& ValueOptions() {
       {"--until", SetUntil},
       {"--ems", SetEms},
       {"--memory", SetMemory},
+      {"--cpu", SetCpu},
+      {"--cpu-mhz", SetCpuMhz},
       {"--dir", [](CommandLine& c, const std::string& v) {
          c.machine.dir = v;
          return std::string();
@@ -196,6 +245,9 @@ std::string OptionsHelp() {
          "  --ems=none|PAGES|fail-alloc|first-pair   expanded memory (default 64)\n"
          "  --no-mouse                  no mouse driver\n"
          "  --memory=KIB                conventional memory (default 640)\n"
+         "  --cpu=8086|286|386|486      the processor class (default 486)\n"
+         "  --cpu-mhz=N                 its clock rate in MHz, 1..4000 (default\n"
+         "                              4.77, 12, 33 or 66 for the class)\n"
          "  --dir=HOSTDIR               the program's current directory\n";
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/machine/processor.h"
 #include "platform/machine/registers.h"
 
 namespace pc {
@@ -34,6 +35,8 @@ struct MachineOptions {
   bool mouse = true;           // --no-mouse
   int memory_kib = 640;        // --memory=KIB
   std::string dir;             // --dir=HOSTDIR
+  ProcessorKind cpu = ProcessorKind::k486;  // --cpu=8086|286|386|486
+  std::optional<uint32_t> cpu_khz;          // --cpu-mhz=N; else the class's usual rate
 };
 
 struct CommandLine {

@@ -15,6 +15,7 @@ void RealClock::WaitUntil(Nanos t) {
   wake_.wait_until(lock, start_ + std::chrono::nanoseconds(t),
                    [this] { return woken_; });
   woken_ = false;
+  last_wait_end_ = Now();
 }
 
 void RealClock::Wake() {

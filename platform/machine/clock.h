@@ -20,6 +20,8 @@ class Clock {
   virtual void WaitUntil(Nanos t) = 0;
   virtual void Wake() {}
   virtual bool IsVirtual() const = 0;
+  // When the last wait ended: from there on the program runs its own code.
+  virtual Nanos LastWaitEnd() = 0;
 };
 
 class VirtualClock final : public Clock {
@@ -29,6 +31,7 @@ class VirtualClock final : public Clock {
     if (t > now_) now_ = t;
   }
   bool IsVirtual() const override { return true; }
+  Nanos LastWaitEnd() override { return now_; }
 
  private:
   Nanos now_ = 0;
@@ -41,12 +44,14 @@ class RealClock final : public Clock {
   void WaitUntil(Nanos t) override;
   void Wake() override;
   bool IsVirtual() const override { return false; }
+  Nanos LastWaitEnd() override { return last_wait_end_; }
 
  private:
   std::chrono::steady_clock::time_point start_;
   std::mutex mutex_;
   std::condition_variable wake_;
   bool woken_ = false;
+  Nanos last_wait_end_ = 0;
 };
 
 }  // namespace pc

@@ -186,9 +186,44 @@ Nanos Machine::NextEvent() {
 
 void Machine::Poll() {
   if (stop_requested_.load() && stop_hook_) stop_hook_();
+  if (debt_.owed() > 0) PayComputeDebt();
   Nanos now = Now();
   for (size_t i = 0; i < timed_.size(); ++i) timed_[i]->Advance(now);
   DeliverPending();
+  last_poll_ = now;
+}
+
+uint8_t Machine::ProcessorClass() const {
+  return ProcessorClassCode(debt_.processor().kind);
+}
+
+// On a real clock small charges add up before they are slept off, so that
+// a loop of short computations does not sleep in slivers; every delivery
+// point pays what is owed.
+constexpr Nanos kComputeDebtToSleep = kMillisecond;
+
+void Machine::Compute(uint64_t cycles486) {
+  debt_.Charge(cycles486);
+  if (clock_->IsVirtual() || debt_.owed() >= kComputeDebtToSleep ||
+      stop_requested_.load()) {
+    Poll();
+  }
+}
+
+// The work began when the machine last was in step with the program: at the
+// last delivery point or the end of the last wait, whichever came later (on
+// a virtual clock that is now). It ends what it owes later; machine time
+// gets there through every device event on the way, each delivered at its
+// own time as if the program had been running. On a real clock this sleeps
+// for what is left after the host's own time for the work, and not at all
+// when the host took longer than the processor would have.
+void Machine::PayComputeDebt() {
+  Nanos began = std::max(last_poll_, clock_->LastWaitEnd());
+  Nanos end = began + debt_.Take();
+  while (Now() < end) {
+    clock_->WaitUntil(std::min(NextEvent(), end));
+    Poll();
+  }
 }
 
 // A handler runs with interrupts off; one that enables them again may be

@@ -19,6 +19,7 @@
 
 #include "platform/machine/clock.h"
 #include "platform/machine/memory.h"
+#include "platform/machine/processor.h"
 #include "platform/machine/program_services.h"
 #include "platform/machine/registers.h"
 
@@ -60,6 +61,11 @@ class Machine final : public ProgramServices {
   Clock& clock() { return *clock_; }
   Nanos Now() { return clock_->Now(); }
 
+  // The processor that computation is charged for (a 486 at 66 MHz unless
+  // set).
+  void SetProcessor(const Processor& processor) { debt_.SetProcessor(processor); }
+  const Processor& processor() const { return debt_.processor(); }
+
   // Wiring of devices.
   void AttachPorts(uint16_t first, uint16_t last, PortDevice* device);
   void AttachTimed(TimedDevice* device);
@@ -94,11 +100,14 @@ class Machine final : public ProgramServices {
   void SetInterruptFlag(bool enabled) override;
   bool InterruptFlag() const override { return interrupt_flag_; }
   void Idle() override;
+  uint8_t ProcessorClass() const override;
+  void Compute(uint64_t cycles486) override;
   Memory& memory() override { return memory_; }
   uint8_t* VideoPlanes() override { return video_planes_; }
 
-  // A delivery point: brings timed devices up to now, delivers the hardware
-  // interrupts due and honours a stop request.
+  // A delivery point: honours a stop request, lets the machine time owed
+  // for computation pass, brings timed devices up to now and delivers the
+  // hardware interrupts due.
   void Poll();
 
   // The earliest event of any timed device after now.
@@ -108,6 +117,7 @@ class Machine final : public ProgramServices {
   class InterruptController;
 
   void DeliverPending();
+  void PayComputeDebt();
   void Dispatch(FarPtr target, Registers& regs);
 
   std::unique_ptr<Clock> clock_;
@@ -119,6 +129,8 @@ class Machine final : public ProgramServices {
   uint8_t* video_planes_ = nullptr;
   bool interrupt_flag_ = true;
   uint64_t interrupts_delivered_ = 0;
+  ComputeDebt debt_;
+  Nanos last_poll_ = 0;
   std::atomic<bool> stop_requested_{false};
   std::function<void()> stop_hook_;
 };

@@ -1,7 +1,8 @@
 // What a running program sees of the machine: the processor's view of it.
 // Programs (loaded from program files) reach the PC only through this
 // interface: port I/O, software interrupts, far calls into handlers, the
-// interrupt flag, memory, and the idle call every busy-wait loop makes.
+// interrupt flag, memory, the idle call every busy-wait loop makes, and the
+// charge of machine time for computation.
 #pragma once
 
 #include <cstdint>
@@ -45,6 +46,15 @@ class ProgramServices {
   // thing that can change (a tick, a retrace, a key, an event wait) and
   // delivers the interrupts due.
   virtual void Idle() = 0;
+
+  // The processor test's answer: 0 = 8086/8088, 1 = 80286, 2 = 80386 or
+  // later.
+  virtual uint8_t ProcessorClass() const = 0;
+  // Computation: machine time passes as `cycles486` clock cycles of a 486
+  // take on this machine's processor (its class and clock rate). A delivery
+  // point: the device events that fall within the work are delivered at
+  // their own times, and a stop request ends the program here.
+  virtual void Compute(uint64_t cycles486) = 0;
 
   virtual Memory& memory() = 0;
 

@@ -14,6 +14,7 @@ std::unique_ptr<Clock> MakeClock(bool real_time) {
 
 Pc::Pc(const PcConfig& config)
     : machine_(std::make_unique<Machine>(MakeClock(config.real_time))) {
+  machine_->SetProcessor(config.processor);
   vga_ = std::make_unique<Vga>(*machine_);
   video_bios_ = std::make_unique<VideoBios>(*machine_, *vga_);
   bios_ = std::make_unique<Bios>(*machine_);

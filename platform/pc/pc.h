@@ -18,6 +18,7 @@ namespace pc {
 
 struct PcConfig {
   bool real_time = false;  // RealClock (window) or VirtualClock (headless)
+  Processor processor;     // what computation is charged for
   DosConfig dos;
   EmsConfig ems;
   bool mouse_present = true;

@@ -153,9 +153,8 @@ void Intr(uint8_t n, pc::Registers& regs) { state().machine->Interrupt(n, regs);
 void DisableInterrupts() { state().machine->SetInterruptFlag(false); }
 void EnableInterrupts() { state().machine->SetInterruptFlag(true); }
 void Idle() { state().machine->Idle(); }
-uint8_t ProcessorClass() { return 2; }
-
-void Compute(uint32_t) {}
+uint8_t ProcessorClass() { return state().machine->ProcessorClass(); }
+void Compute(uint32_t cycles) { state().machine->Compute(cycles); }
 
 // ---- Memory ----------------------------------------------------------------
 

@@ -76,6 +76,7 @@ uint8_t ProcessorClass();
 // takes them; the machine scales them to its own processor class and clock
 // rate. Code that computes for long stretches between waits (a 3-D frame)
 // calls this so that the work takes the machine time it took on the PC.
+// A delivery point.
 void Compute(uint32_t cycles);
 
 // ---- Memory -----------------------------------------------------------------
