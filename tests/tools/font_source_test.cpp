@@ -35,6 +35,13 @@ TEST(FontFromArt, RefusesWhatDoesNotFit) {
   EXPECT_THROW(fonttool::FontFromArt("font 2 2 mono\nbegin glyph A\n###\nend\n"), std::invalid_argument);
   EXPECT_THROW(fonttool::FontFromArt("font 4 4 mono\nbegin glyph 300\n#\nend\n"), std::invalid_argument);
   EXPECT_THROW(fonttool::FontFromArt("font 4 4 grey\n"), std::invalid_argument);
+  // A binary file given by mistake: its bytes are shown escaped, never raw.
+  try {
+    fonttool::FontFromArt("font 4 4 mono\n\x1b[2J\x7f\xff\n");
+    ADD_FAILURE() << "accepted";
+  } catch (const std::invalid_argument& e) {
+    EXPECT_EQ(std::string(e.what()), "line 2: unknown directive \\x1B[2J\\x7F\\xFF");
+  }
 }
 
 TEST(FontFromSheet, CellsInCodeOrder) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "tools/formats/tool_support.h"
 #include "tools/formats/pixel_art.h"
 
 namespace fonttool {
@@ -12,9 +13,7 @@ using formats::Font;
 using formats::FontKind;
 using formats::PixelGrid;
 
-[[noreturn]] void BadLine(int line, const std::string& what) {
-  throw std::invalid_argument("line " + std::to_string(line) + ": " + what);
-}
+[[noreturn]] void BadLine(int line, const std::string& what) { formats::BadSourceLine(line, what); }
 
 int ParseNumber(const std::string& word, int line) {
   try {

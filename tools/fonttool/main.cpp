@@ -50,8 +50,9 @@ std::vector<uint8_t> ParseRamp(const std::string& text) {
 }
 
 int Build(const Args& args) {
+  args.Require({"out"});
   if (!args.Has("sheet")) {
-    if (args.Positional().size() != 1) throw std::invalid_argument("build takes one source file");
+    if (args.Positional().size() != 1) throw formats::UsageError("build takes one source file");
     const std::string& path = args.Positional()[0];
     try {
       Write(args, fonttool::FontFromArt(formats::ReadTextFile(path)));
@@ -75,7 +76,8 @@ int Build(const Args& args) {
 }
 
 int Fire(const Args& args) {
-  if (args.Positional().size() != 1) throw std::invalid_argument("fire takes one monochrome font file");
+  args.Require({"out", "ramp"});
+  if (args.Positional().size() != 1) throw formats::UsageError("fire takes one monochrome font file");
   const Font mono = formats::DecodeFont(formats::ReadDataFile(args.Positional()[0]));
   Write(args, fonttool::FireFont(mono, ParseRamp(args.Need("ramp"))));
   return 0;
@@ -111,7 +113,7 @@ std::vector<formats::PixelGrid> Pictures(const Font& font, const std::string& sa
 }
 
 int Inspect(const Args& args) {
-  if (args.Positional().size() != 1) throw std::invalid_argument("inspect takes one font file");
+  if (args.Positional().size() != 1) throw formats::UsageError("inspect takes one font file");
   const std::string& path = args.Positional()[0];
   const Font font = formats::DecodeFont(formats::ReadDataFile(path));
   std::cout << path << ": " << font.width << "x" << font.height << ", "
@@ -120,10 +122,9 @@ int Inspect(const Args& args) {
   if (!args.Has("png")) return 0;
   const std::vector<formats::PixelGrid> pictures = Pictures(font, args.Get("text"));
   formats::SheetLayout layout;
-  layout.scale = args.Number("scale", 3);
-  layout.paper = args.Number("paper", -1);
+  layout.scale = args.Number("scale", 3, 1, formats::kMaxSheetScale);
+  layout.paper = args.Number("paper", -1, -1, 255);
   layout.columns = 16;
-  if (layout.scale < 1) throw std::invalid_argument("--scale must be at least 1");
   formats::Palette palette = formats::PaletteForViewing(args.Get("palette"));
   if (!args.Has("palette")) palette[15] = {63, 63, 63};
   formats::RgbCanvas glyphs = formats::RenderSheet({pictures.begin(), pictures.begin() + 256}, palette, layout);

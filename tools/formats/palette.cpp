@@ -5,6 +5,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "tools/formats/tool_support.h"
+
 namespace formats {
 namespace {
 
@@ -15,9 +17,7 @@ std::vector<std::string> Words(std::string_view line) {
   return words;
 }
 
-[[noreturn]] void BadLine(int line, const std::string& what) {
-  throw std::invalid_argument("line " + std::to_string(line) + ": " + what);
-}
+[[noreturn]] void BadLine(int line, const std::string& what) { formats::BadSourceLine(line, what); }
 
 int Number(const std::string& word, int line) {
   int value = 0;

@@ -7,12 +7,12 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "tools/formats/tool_support.h"
+
 namespace formats {
 namespace {
 
-[[noreturn]] void BadLine(int line, const std::string& what) {
-  throw std::invalid_argument("line " + std::to_string(line) + ": " + what);
-}
+[[noreturn]] void BadLine(int line, const std::string& what) { formats::BadSourceLine(line, what); }
 
 std::vector<std::string> Words(std::string_view line) {
   std::vector<std::string> words;

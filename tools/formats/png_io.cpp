@@ -32,6 +32,15 @@ void ReadIndexed(png_structp png, png_infop info, PngImage& image) {
   for (int i = 0; i < count; ++i) image.palette[i] = {colours[i].red, colours[i].green, colours[i].blue};
 }
 
+// libpng's errors end in a long jump back to ReadImage/WriteImage; its
+// message is kept for our own one-line report instead of being printed.
+void KeepPngError(png_structp png, png_const_charp message) {
+  auto* kept = static_cast<std::string*>(png_get_error_ptr(png));
+  if (kept) *kept = message;
+  png_longjmp(png, 1);
+}
+void IgnorePngWarning(png_structp, png_const_charp) {}
+
 // Runs libpng's reading; false when it reported an error. libpng reports
 // errors by a long jump back to the setjmp here, so this function keeps no
 // objects of its own that the jump could skip or clobber.
@@ -90,7 +99,9 @@ PngImage ReadPng(const std::string& path) {
   if (std::fread(signature, 1, 8, file.get()) != 8 || png_sig_cmp(signature, 0, 8) != 0) {
     Fail(path, "not a PNG file");
   }
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  std::string png_message;
+  png_structp png =
+      png_create_read_struct(PNG_LIBPNG_VER_STRING, &png_message, KeepPngError, IgnorePngWarning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!info) {
     png_destroy_read_struct(&png, nullptr, nullptr);
@@ -101,7 +112,7 @@ PngImage ReadPng(const std::string& path) {
   std::vector<png_bytep> rows;
   const bool read = ReadImage(png, info, file.get(), image, raw, rows);
   png_destroy_read_struct(&png, &info, nullptr);
-  if (!read) Fail(path, "damaged PNG data");
+  if (!read) Fail(path, png_message.empty() ? "damaged PNG data" : "damaged PNG data (" + png_message + ")");
 
   const size_t pixels = size_t{image.width} * image.height;
   image.rgba.resize(pixels * 4);
@@ -157,7 +168,7 @@ void RgbCanvas::Paste(const RgbCanvas& other, uint32_t x, uint32_t y) {
 
 void WritePng(const std::string& path, const RgbCanvas& canvas) {
   File file = OpenFile(path, "wb");
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, KeepPngError, IgnorePngWarning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!info) {
     png_destroy_write_struct(&png, nullptr);

@@ -1,6 +1,8 @@
 #include "tools/formats/sheet.h"
 
 #include <algorithm>
+#include <stdexcept>
+#include <string>
 
 namespace formats {
 namespace {
@@ -28,7 +30,12 @@ RgbCanvas RenderSheet(const std::vector<sprite_record::PixelGrid>& pictures, con
   const int rows = std::max<int>(1, (int(pictures.size()) + columns - 1) / columns);
   const int step_x = int(cell_w) * layout.repeat * layout.scale + kGap;
   const int step_y = int(cell_h) * layout.repeat * layout.scale + kGap;
-  RgbCanvas canvas(uint32_t(columns * step_x + kGap), uint32_t(rows * step_y + kGap), kBackground);
+  const uint64_t width = uint64_t(columns) * step_x + kGap, height = uint64_t(rows) * step_y + kGap;
+  if (width * height > kMaxSheetPixels) {
+    throw std::invalid_argument("the sheet would be " + std::to_string(width) + "x" + std::to_string(height) +
+                                " pixels; choose a smaller --scale, --repeat or --columns");
+  }
+  RgbCanvas canvas(uint32_t(width), uint32_t(height), kBackground);
   for (size_t i = 0; i < pictures.size(); ++i) {
     const auto& p = pictures[i];
     const int left = kGap + int(i % columns) * step_x, top = kGap + int(i / columns) * step_y;

@@ -2,6 +2,7 @@
 // RGB image, for the inspectors.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "tools/common/sprite_record.h"
@@ -9,6 +10,12 @@
 #include "tools/formats/png_io.h"
 
 namespace formats {
+
+// The largest enlargement the inspectors offer, and the largest sheet they
+// make (in pixels): a preview never needs more, and a mistyped number must
+// not ask for gigabytes.
+constexpr int kMaxSheetScale = 16;
+constexpr uint64_t kMaxSheetPixels = 64ull << 20;
 
 struct SheetLayout {
   int scale = 3;         // screen pixels per picture pixel
@@ -18,6 +25,8 @@ struct SheetLayout {
   int paper = -1;        // 0..255: colour 0 shown as this colour instead
 };
 
+// Throws std::invalid_argument when the sheet would be larger than
+// kMaxSheetPixels.
 RgbCanvas RenderSheet(const std::vector<sprite_record::PixelGrid>& pictures, const Palette& palette,
                       const SheetLayout& layout);
 

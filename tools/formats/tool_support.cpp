@@ -27,10 +27,10 @@ Args::Args(int argc, char** argv, int first, const std::vector<std::string>& wit
     if (listed(switches, name)) {
       values_[name] = "";
     } else if (listed(with_value, name)) {
-      if (i + 1 >= argc) throw std::invalid_argument("--" + name + " needs a value");
+      if (i + 1 >= argc) throw UsageError("--" + name + " needs a value");
       values_[name] = argv[++i];
     } else {
-      throw std::invalid_argument("unknown option " + arg);
+      throw UsageError("unknown option " + arg);
     }
   }
 }
@@ -41,8 +41,12 @@ std::string Args::Get(const std::string& name, const std::string& fallback) cons
 }
 
 std::string Args::Need(const std::string& name) const {
-  if (!Has(name)) throw std::invalid_argument("--" + name + " is required");
+  if (!Has(name)) throw UsageError("--" + name + " is required");
   return Get(name);
+}
+
+void Args::Require(std::initializer_list<const char*> names) const {
+  for (const char* name : names) Need(name);
 }
 
 int Args::Number(const std::string& name, int fallback) const {
@@ -53,7 +57,29 @@ int Args::Number(const std::string& name, int fallback) const {
     if (used == Get(name).size()) return value;
   } catch (const std::exception&) {
   }
-  throw std::invalid_argument("--" + name + " takes a number");
+  throw UsageError("--" + name + " takes a number");
+}
+
+int Args::Number(const std::string& name, int fallback, int min, int max) const {
+  const int value = Number(name, fallback);
+  if (value < min || value > max) {
+    throw UsageError("--" + name + " must be between " + std::to_string(min) + " and " +
+                     std::to_string(max));
+  }
+  return value;
+}
+
+void BadSourceLine(int line, const std::string& what) {
+  std::string shown;
+  for (const unsigned char c : what) {
+    if (c >= 0x20 && c < 0x7F) {
+      shown += char(c);
+    } else {
+      constexpr char kHex[] = "0123456789ABCDEF";
+      shown += std::string("\\x") + kHex[c >> 4] + kHex[c & 15];
+    }
+  }
+  throw std::invalid_argument("line " + std::to_string(line) + ": " + shown);
 }
 
 std::vector<uint8_t> ReadBinaryFile(const std::string& path) {
@@ -116,6 +142,9 @@ Palette PaletteForViewing(const std::string& path) {
 int RunTool(const char* tool, int (*body)(int, char**), int argc, char** argv) {
   try {
     return body(argc, argv);
+  } catch (const UsageError& e) {
+    std::cerr << tool << ": " << e.what() << " (see " << tool << " --help)\n";
+    return 2;
   } catch (const std::exception& e) {
     std::cerr << tool << ": " << e.what() << "\n";
     return 1;

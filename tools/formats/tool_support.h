@@ -3,14 +3,23 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "tools/formats/palette.h"
 
 namespace formats {
+
+// Wrong usage of a tool (an unknown or missing option, a value out of its
+// range): exit code 2, where a failure of the work itself gives 1.
+class UsageError : public std::invalid_argument {
+ public:
+  using std::invalid_argument::invalid_argument;
+};
 
 // "--name value" options, "--flag" switches and the remaining positional
 // arguments. Unknown options are an error, so a typo never goes unnoticed.
@@ -24,13 +33,24 @@ class Args {
   std::string Get(const std::string& name, const std::string& fallback = "") const;
   // Throws std::invalid_argument naming the option if it is missing.
   std::string Need(const std::string& name) const;
+  // Throws a UsageError for the first of `names` that is missing, so a
+  // command checks its usage before it does any work.
+  void Require(std::initializer_list<const char*> names) const;
   int Number(const std::string& name, int fallback) const;
+  // The same, refused unless it lies in [min, max]: sizes stay within what
+  // a picture can be made of.
+  int Number(const std::string& name, int fallback, int min, int max) const;
   const std::vector<std::string>& Positional() const { return positional_; }
 
  private:
   std::map<std::string, std::string> values_;
   std::vector<std::string> positional_;
 };
+
+// A fault in a text source: throws std::invalid_argument with "line N: "
+// and the message, whose non-printable bytes (from a binary file given by
+// mistake) are shown escaped as \xNN.
+[[noreturn]] void BadSourceLine(int line, const std::string& what);
 
 // Throws std::runtime_error naming the file.
 std::vector<uint8_t> ReadBinaryFile(const std::string& path);
@@ -50,7 +70,7 @@ std::pair<int, int> ParseSize(const std::string& text);
 Palette PaletteForViewing(const std::string& path);
 
 // Runs `body`, turning exceptions into a message on standard error and
-// exit code 1.
+// exit code 1 (2 for a UsageError).
 int RunTool(const char* tool, int (*body)(int, char**), int argc, char** argv);
 
 }  // namespace formats

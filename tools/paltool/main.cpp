@@ -26,7 +26,7 @@ constexpr const char* kUsage = R"(usage:
 
 formats::Palette FromSource(const Args& args) {
   const int sources = args.Has("text") + args.Has("png") + args.Has("pcx");
-  if (sources != 1) throw std::invalid_argument("give exactly one of --text, --png and --pcx");
+  if (sources != 1) throw formats::UsageError("give exactly one of --text, --png and --pcx");
   if (args.Has("text")) {
     const std::string path = args.Get("text");
     try {
@@ -40,13 +40,14 @@ formats::Palette FromSource(const Args& args) {
 }
 
 int Build(const Args& args) {
+  args.Require({"out"});
   const std::vector<uint8_t> data = formats::EncodePalette(FromSource(args));
   formats::WriteBinaryFile(args.Need("out"), formats::AsDataFile(data, args.Has("compress")));
   return 0;
 }
 
 int Inspect(const Args& args) {
-  if (args.Positional().size() != 1) throw std::invalid_argument("inspect takes one palette file");
+  if (args.Positional().size() != 1) throw formats::UsageError("inspect takes one palette file");
   const std::string& path = args.Positional()[0];
   const formats::Palette palette = formats::DecodePalette(formats::ReadDataFile(path));
   std::cout << path << ": " << palette.size() << " colours\n";
@@ -54,8 +55,7 @@ int Inspect(const Args& args) {
     std::cout << "  " << i << ": " << int(palette[i][0]) << " " << int(palette[i][1]) << " " << int(palette[i][2]) << "\n";
   }
   if (!args.Has("png")) return 0;
-  const int scale = args.Number("scale", 16);
-  if (scale < 2) throw std::invalid_argument("--scale must be at least 2");
+  const int scale = args.Number("scale", 16, 2, 64);
   formats::RgbCanvas canvas(16 * scale, 16 * scale, {24, 24, 32});
   for (size_t i = 0; i < palette.size(); ++i) {
     const formats::Rgb& c = palette[i];

@@ -152,7 +152,7 @@ int Build(const Args& args) {
 }
 
 int Inspect(const Args& args) {
-  if (args.Positional().size() != 1) throw std::invalid_argument("inspect takes one library file");
+  if (args.Positional().size() != 1) throw formats::UsageError("inspect takes one library file");
   const std::string& path = args.Positional()[0];
   const formats::LibraryFile library = formats::ReadLibraryFile(path);
   const std::vector<formats::SpriteInfo>& sprites = library.sprites;
@@ -172,14 +172,11 @@ int Inspect(const Args& args) {
   }
   if (args.Has("png")) {
     formats::SheetLayout layout;
-    layout.scale = args.Number("scale", 3);
-    layout.paper = args.Number("paper", -1);
-    layout.columns = args.Number("columns", 8);
-    layout.repeat = args.Number("repeat", 1);
+    layout.scale = args.Number("scale", 3, 1, formats::kMaxSheetScale);
+    layout.paper = args.Number("paper", -1, -1, 255);
+    layout.columns = args.Number("columns", 8, 1, 64);
+    layout.repeat = args.Number("repeat", 1, 1, 16);
     layout.opaque = args.Has("opaque");
-    if (layout.scale < 1 || layout.columns < 1 || layout.repeat < 1) {
-      throw std::invalid_argument("--scale, --columns and --repeat must be at least 1");
-    }
     formats::WritePng(args.Get("png"), formats::RenderSheet(grids, formats::PaletteForViewing(args.Get("palette")), layout));
   }
   return 0;
