@@ -41,6 +41,11 @@ uint32_t TickCount();
 void SeedRandom();
 uint16_t Random16();
 
+// A block of the program's heap (8-byte granules, so records are aligned),
+// as a host pointer. Fatal "Not enough memory!" when the heap cannot
+// supply it.
+uint8_t* AllocateBlock(uint32_t size);
+
 // Text mode, the message with "  -->", the closing line, exit code 1.
 [[noreturn]] void FatalError(std::string_view message);
 
