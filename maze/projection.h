@@ -21,6 +21,9 @@ extern int16_t ScreenX[kMaxPoints];
 extern uint16_t ScreenH[kMaxPoints];
 extern int16_t NumOfVisTxtObjs;
 extern int16_t NumOfVisWalls;
+// The points the last projection found inside the projection box (what its
+// work is charged by).
+extern int16_t NumOfProjectedPoints;
 
 // The two projectors: the 32-bit one is the reference; the 16-bit one is
 // what a 286 runs.
