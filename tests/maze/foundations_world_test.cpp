@@ -165,7 +165,7 @@ std::vector<DamagedCase> DamagedMaps() {
   cases.push_back({"point past the grid", room([](MapFile& m) { m.points[3].second = 8192; })});
   cases.push_back({"object point a", room([](MapFile& m) { m.objects[2].point_a = 4; })});
   cases.push_back({"object point b", room([](MapFile& m) { m.objects[0].point_b = 0xFFFF; })});
-  cases.push_back({"object kind 3", room([](MapFile& m) { m.objects[5].kind = 3; })});
+  cases.push_back({"object kind 3", room([](MapFile& m) { m.objects[4].kind = 3; })});
   cases.push_back({"wall textured with the sprite", room([](MapFile& m) { m.objects[0].texture = 12; })});
   cases.push_back({"wall texture not loaded", room([](MapFile& m) { m.objects[1].texture = 13; })});
   cases.push_back({"sprite with a wall texture", room([](MapFile& m) { m.objects[4].texture = 3; })});
