@@ -1,11 +1,13 @@
 // Seed inputs for the fuzzers, made by our own packer and record builder:
-// make_seeds DIR writes DIR/datafile, DIR/sprites and DIR/tiles.
+// make_seeds DIR writes DIR/datafile, DIR/sprites, DIR/tiles, DIR/maze_map
+// and DIR/maze_pcx.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "tests/maze/foundations_files.h"
 #include "tools/common/sprite_record.h"
 #include "tools/huc/huc_writer.h"
 
@@ -60,6 +62,36 @@ void LoaderSeeds(const fs::path& dir, uint8_t first, const std::vector<std::vect
     for (const Bytes& lib : Libraries(records)) Write(dir, "lib" + std::to_string(i++), Append({first}, lib));
 }
 
+void Write(const fs::path& dir, const std::string& name, const std::string& bytes) {
+  Write(dir, name, Bytes(bytes.begin(), bytes.end()));
+}
+
+void MazeMapSeeds(const fs::path& dir) {
+  mazefiles::MapFile room = mazefiles::SmallRoom();
+  Write(dir, "room", room.Bytes());
+  mazefiles::MapFile corridor;  // 129 walls: the last record overwrites wall 127
+  for (int i = 0; i < 130; ++i) corridor.points.push_back({32 * i, 4096});
+  for (int i = 0; i < 129; ++i) corridor.walls.push_back({i, i + 1});
+  Write(dir, "corridor", corridor.Bytes());
+  Write(dir, "empty", mazefiles::MapFile{}.Bytes());
+}
+
+// The first three bytes pick the target and the position.
+std::string PcxSeed(uint8_t target, int8_t x, int8_t y, const std::string& picture) {
+  return std::string{char(target), char(x), char(y)} + picture;
+}
+
+void MazePcxSeeds(const fs::path& dir) {
+  std::vector<uint8_t> pixels(48 * 64), palette(768);
+  for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = uint8_t(i / 48 % 3 == 0 ? 0xC7 : i % 48 / 5);
+  for (size_t i = 0; i < palette.size(); ++i) palette[i] = uint8_t(i);
+  const std::string ghost = mazefiles::Pcx(48, 64, mazefiles::PcxEncode(pixels), palette);
+  Write(dir, "ghost", PcxSeed(1, 0, 0, ghost));
+  Write(dir, "wall-offset", PcxSeed(0, 112, -8, ghost));
+  Write(dir, "screen", PcxSeed(2, 96, 42, ghost));
+  Write(dir, "runs", PcxSeed(0, 0, 0, mazefiles::Pcx(130, 2, "\xC0\x05\xFF\x01\xFF\x02\xFF\x03")));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -71,5 +103,7 @@ int main(int argc, char** argv) {
   DataFileSeeds(root / "datafile");
   LoaderSeeds(root / "sprites", 10, {{Record(8, 8)}, {Record(20, 10), Record(3, 30), Record(64, 64)}});
   LoaderSeeds(root / "tiles", 250, {{Record(32, 32)}, {Record(64, 16), Record(16, 16)}});
+  MazeMapSeeds(root / "maze_map");
+  MazePcxSeeds(root / "maze_pcx");
   return 0;
 }

@@ -8,7 +8,7 @@ seconds=${2:-30}
 fuzz_dir="$build/fuzz"
 "$fuzz_dir/fuzz_seeds" "$fuzz_dir/seeds"
 status=0
-for target in datafile sprites tiles; do
+for target in datafile sprites tiles maze_map maze_pcx; do
   corpus="$fuzz_dir/corpus/$target"
   crashes="$fuzz_dir/crashes/$target/"
   mkdir -p "$corpus" "$crashes"
