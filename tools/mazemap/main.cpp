@@ -1,0 +1,94 @@
+// mazemap: compiles vaultrun's maze map from a text drawing, and shows what a
+// map file holds, as tables or as a plan picture.
+#include <iostream>
+#include <stdexcept>
+#include <string>
+
+#include "tools/formats/pixel_art.h"
+#include "tools/formats/png_io.h"
+#include "tools/formats/tool_support.h"
+#include "tools/mazemap/compiler.h"
+#include "tools/mazemap/plan.h"
+#include "tools/mazemap/report.h"
+
+namespace {
+
+using formats::Args;
+
+constexpr const char* kUsage = R"(usage:
+  mazemap build SOURCE --out FILE [--no-placements]
+      Compiles a maze drawing (one character per placement cell, a legend of
+      keys, the drawing's origin) into a map file and prints its counts.
+      --no-placements skips the checks of the program's start-up cells, for
+      small maps that test parts of the program.
+  mazemap inspect FILE
+      Prints the counts, the placement cells, what the program would trip
+      over, and the points, objects and occluders tables.
+  mazemap plan FILE --out PLAN.png [--scale N]
+      Draws the map from above, north up, N pixels per map cell (2..16,
+      default 6).
+)";
+
+std::string OnePositional(const Args& args, const char* what) {
+  if (args.Positional().size() != 1) throw formats::UsageError(std::string("give one ") + what);
+  return args.Positional()[0];
+}
+
+mazemap::MapFile ReadMap(const std::string& path) {
+  try {
+    return mazemap::DecodeMap(formats::ReadBinaryFile(path));
+  } catch (const mazemap::MapFileError& e) {
+    throw std::invalid_argument(path + ": " + e.what());
+  }
+}
+
+int Build(const Args& args) {
+  args.Require({"out"});
+  const std::string source = OnePositional(args, "maze drawing");
+  const std::string out = args.Get("out");
+  mazemap::CompiledMaze maze;
+  try {
+    maze = mazemap::CompileMaze(mazemap::ParseMazeSource(formats::ReadTextFile(source)),
+                                {.check_placements = !args.Has("no-placements")});
+  } catch (const std::invalid_argument& e) {
+    throw std::invalid_argument(source + ": " + e.what());
+  }
+  for (const std::string& note : maze.notes) std::cerr << "mazemap: " << source << ": warning: " << note << "\n";
+  formats::WriteBinaryFile(out, mazemap::EncodeMap(maze.map));
+  const mazemap::MapFile& map = maze.map;
+  std::cout << out << ": " << map.points.size() << " points (room for " << mazemap::kMapPointRoom << "), "
+            << map.objects.size() << " objects (room for " << mazemap::kMapObjectRoom << "): " << maze.wall_segments
+            << " wall segments, " << maze.sprites << " sprites, " << maze.balls << " balls; " << map.walls.size()
+            << " occluders of " << maze.occluder_candidates << " runs of faces\n";
+  return 0;
+}
+
+int Inspect(const Args& args) {
+  std::cout << mazemap::DescribeMap(ReadMap(OnePositional(args, "map file")));
+  return 0;
+}
+
+int PlanPicture(const Args& args) {
+  args.Require({"out"});
+  const int scale = args.Number("scale", 6, mazemap::kMinPlanScale, mazemap::kMaxPlanScale);
+  const mazemap::MapFile map = ReadMap(OnePositional(args, "map file"));
+  formats::WritePng(args.Get("out"), mazemap::RenderPlan(map, scale));
+  return 0;
+}
+
+int Main(int argc, char** argv) {
+  const std::string command = argc > 1 ? argv[1] : "";
+  if (command == "--help" || command == "-h" || command == "help") {
+    std::cout << kUsage;
+    return 0;
+  }
+  if (command == "build") return Build(Args(argc, argv, 2, {"out"}, {"no-placements"}));
+  if (command == "inspect") return Inspect(Args(argc, argv, 2, {}, {}));
+  if (command == "plan") return PlanPicture(Args(argc, argv, 2, {"out", "scale"}, {}));
+  std::cerr << kUsage;
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return formats::RunTool("mazemap", Main, argc, argv); }
