@@ -30,6 +30,8 @@ struct RoundTripCase {
   PixelGrid picture;
 };
 
+void PrintTo(const RoundTripCase& c, std::ostream* os) { *os << c.name; }
+
 class PcxRoundTrip : public testing::TestWithParam<RoundTripCase> {};
 
 TEST_P(PcxRoundTrip, PixelsAndPaletteComeBack) {
@@ -83,6 +85,8 @@ struct DecodeCase {
   std::vector<uint8_t> pixels;
 };
 
+void PrintTo(const DecodeCase& c, std::ostream* os) { *os << c.name; }
+
 class PcxDecode : public testing::TestWithParam<DecodeCase> {};
 
 TEST_P(PcxDecode, RowsAsOtherWritersLeaveThem) {
@@ -120,6 +124,8 @@ struct RefusalCase {
   std::vector<uint8_t> file;
   const char* message;
 };
+
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
 
 class PcxRefusal : public testing::TestWithParam<RefusalCase> {};
 

@@ -11,7 +11,7 @@ constexpr int kThreshold[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, 
 // How many of the nearest colours are tried in pairs.
 constexpr size_t kNearest = 12;
 // Mixing far-apart colours is penalised: the eye sees their pattern.
-constexpr float kSpreadPenalty = 0.09f;
+constexpr float kSpreadPenalty = 0.3f;
 
 // Squared colour difference weighted for the eye (more for green, red
 // weighing more in warm colours and blue in cool ones).

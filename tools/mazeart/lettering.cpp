@@ -34,7 +34,8 @@ Lettering::Lettering(const Recipe& font, const std::string& set) : font_path_(fo
   if (glyphs_.empty()) throw std::invalid_argument(font.path() + ": no glyphs of the set " + set);
 }
 
-Field Lettering::Render(const std::string& text, float scale) const {
+Field Lettering::Render(const std::string& text, float scale, float weight) const {
+  const float threshold = 0.5f / weight;
   float units = 0;
   for (char c : text) {
     if (c == ' ') {
@@ -57,8 +58,8 @@ Field Lettering::Render(const std::string& text, float scale) const {
     for (int y = 0; y < mask.height; ++y) {
       for (int x = x0; x < x1 && x < mask.width; ++x) {
         const float v = Sample(g, (float(x) + 0.5f) / scale - left - 0.5f, (float(y) + 0.5f) / scale - 0.5f);
-        // A steep ramp around one half keeps the edge sharp but smooth.
-        mask.At(x, y) = std::max(mask.At(x, y), Clamp01((v - 0.5f) * 3 + 0.5f));
+        // A steep ramp around the threshold keeps the edge sharp but smooth.
+        mask.At(x, y) = std::max(mask.At(x, y), Clamp01((v - threshold) * 3 + 0.5f));
       }
     }
     left += float(g.width) + 1;

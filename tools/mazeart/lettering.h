@@ -18,8 +18,9 @@ class Lettering {
   Lettering(const Recipe& font, const std::string& set);
 
   // Coverage 0..1 of `text` drawn `scale` times the glyph size, one glyph
-  // pixel of space between letters. Throws naming a missing glyph.
-  Field Render(const std::string& text, float scale) const;
+  // pixel of space between letters. `weight` above 1 makes the strokes
+  // bolder. Throws naming a missing glyph.
+  Field Render(const std::string& text, float scale, float weight = 1) const;
 
  private:
   std::map<char, sprite_record::PixelGrid> glyphs_;

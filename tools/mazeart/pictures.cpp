@@ -58,17 +58,33 @@ void CastShadow(Canvas& canvas, const Field& mask, int dx, int dy, float strengt
   }
 }
 
+// A pixel of the shape that has a neighbour outside it: the outline.
+bool IsEdge(const Field& shape, int x, int y) {
+  if (shape.At(x, y) < 0.5f) return false;
+  return shape.Get(x + 1, y, false) < 0.5f || shape.Get(x - 1, y, false) < 0.5f || shape.Get(x, y + 1, false) < 0.5f ||
+         shape.Get(x, y - 1, false) < 0.5f;
+}
+
 // ---- the Mandelbrot set ----
 
-// Smooth escape count of c, or a negative number inside the set.
-float EscapeCount(std::complex<double> c, int limit) {
-  std::complex<double> z = 0;
+// The smooth escape count of a point and its distance to the set (in the
+// units of the plane); inside the set both are negative.
+struct Escape {
+  float count = -1;
+  double distance = -1;
+};
+
+Escape Escaping(std::complex<double> c, int limit) {
+  std::complex<double> z = 0, slope = 0;
   for (int n = 0; n < limit; ++n) {
+    slope = 2.0 * z * slope + 1.0;
     z = z * z + c;
     const double size = std::norm(z);
-    if (size > 1e8) return float(n + 1 - std::log2(std::log(size) * 0.5 / std::log(2.0)));
+    if (size <= 1e8) continue;
+    const double length = std::sqrt(size);
+    return {float(n + 1 - std::log2(std::log(size) * 0.5 / std::log(2.0))), length * std::log(length) / std::abs(slope)};
   }
-  return -1;
+  return {};
 }
 
 }  // namespace
@@ -79,12 +95,15 @@ Canvas PaintMandelbrot(const Recipe& r) {
   const int limit = int(r.Number("iterations", 300));
   const std::vector<float> frame = r.Numbers("frame", 2, {4, 6});  // margin and width
   const Colour ramp = r.ColourOf("ramp", {0, 0, 255});
-  const Colour moulding = r.ColourOf("moulding", {170, 170, 175});
+  const Colour moulding = r.ColourOf("moulding", {170, 170, 178});
   const int margin = int(frame[0]), inner = int(frame[0] + frame[1]);
   const int last = kWallSide - 1;
-  Field heights(kWallSide, kWallSide);
-  Field inside(kWallSide, kWallSide);
   const float span = view[2] / float(kWallSide - 2 * inner);
+  // The set stands as a plateau whose bulbs are domes, with round
+  // shoulders; the ground around it climbs towards it in terraces, one for
+  // each band of escape counts, and its filaments become ridges.
+  Field heights(kWallSide, kWallSide), set(kWallSide, kWallSide), ground(kWallSide, kWallSide);
+  std::vector<float> closeness(size_t(kWallSide) * kWallSide, 0);
   for (int y = 0; y < kWallSide; ++y) {
     for (int x = 0; x < kWallSide; ++x) {
       const float inset = InsetFrom(x, y, margin, margin, last - margin, last - margin);
@@ -93,26 +112,37 @@ Canvas PaintMandelbrot(const Recipe& r) {
         heights.At(x, y) = MouldingHeight(inset, frame[1]) + 0.6f;
         continue;
       }
-      const std::complex<double> c(view[0] + (x - 63.5) * span, view[1] + (y - 63.5) * span);
-      const float n = EscapeCount(c, limit);
-      inside.At(x, y) = n < 0;
-      // The set stands as a plateau; the land around it climbs towards it.
-      heights.At(x, y) = n < 0 ? 1.f : 0.9f * std::pow(std::log(n + 1) / std::log(float(limit) + 1), 1.6f);
+      const Escape e = Escaping({view[0] + (x - 63.5) * span, view[1] + (y - 63.5) * span}, limit);
+      if (e.count < 0) {
+        set.At(x, y) = 1;
+        continue;
+      }
+      const float steps = Clamp01(std::log(std::max(e.count, 1.f)) / std::log(float(limit))) * 14;
+      const float terrace = (std::floor(steps) + SmoothStep(0.75f, 1, steps - std::floor(steps))) / 14;
+      ground.At(x, y) = terrace;
+      closeness[size_t(y) * kWallSide + x] = 1 - SmoothStep(0, 2, float(e.distance / span));
     }
   }
-  const Field shade = Light(heights, 9, true);
-  const Field frame_shade = Light(heights, 1.2f, true);
+  const Field dome = InsideDistance(set);
+  for (int y = 0; y < kWallSide; ++y) {
+    for (int x = 0; x < kWallSide; ++x) {
+      if (InsetFrom(x, y, margin, margin, last - margin, last - margin) < frame[1]) continue;
+      const float t = Clamp01(dome.At(x, y) / 10);
+      const float top = set.At(x, y) ? 0.75f + 0.35f * std::sqrt(1 - (1 - t) * (1 - t)) : 0.75f * closeness[size_t(y) * kWallSide + x];
+      heights.At(x, y) = std::max(top, 0.6f * ground.At(x, y));
+    }
+  }
+  const Field shade = Light(heights, 6, true);
   for (int y = 0; y < kWallSide; ++y) {
     for (int x = 0; x < kWallSide; ++x) {
       const float inset = InsetFrom(x, y, margin, margin, last - margin, last - margin);
       if (inset < 0) continue;
       if (inset < frame[1]) {
-        canvas.At(x, y) = moulding * (0.25f + 0.75f * frame_shade.At(x, y));
+        canvas.At(x, y) = moulding * (0.25f + 0.75f * shade.At(x, y));
         continue;
       }
-      const float h = heights.At(x, y);
-      const float level = inside.At(x, y) ? 0.75f : 0.12f + 0.75f * h;
-      canvas.At(x, y) = ramp * Clamp01(level * (0.35f + 0.65f * shade.At(x, y)));
+      const float level = (0.18f + 0.6f * heights.At(x, y)) * (0.25f + 0.75f * shade.At(x, y));
+      canvas.At(x, y) = ramp * Clamp01(level);
     }
   }
   return canvas;
@@ -141,7 +171,7 @@ Canvas PaintMural(const Recipe& r) {
     Colour c = Mix(sky_top, horizon_glow, std::pow(t, 1.6f));
     const float cloud = clouds.Fractal(float(x) / kWallSide, float(y) / 32.f, 4, 4);
     c = Mix(c, Colour{250, 170, 170}, Clamp01((cloud - 0.1f) * 2.5f) * 0.45f * (1 - t));
-    const float sun = std::hypot(float(x) - 84, float(y) - 66);
+    const float sun = std::hypot(float(x) - 86, float(y) - 42);
     c = Mix(c, Colour{255, 235, 150}, Clamp01(1.4f - sun / 14) * 0.6f);
     if (sun < 8.5f) c = Colour{255, 245, 190};
     if (float(y) > ridge_top(x, 3, 70, 26, 1)) c = Mix(far_hills, horizon_glow, 0.25f * (float(y) - 44) / 34);
@@ -253,7 +283,7 @@ Canvas PaintLogo(const Recipe& r) {
   const Colour top = r.ColourOf("top", {255, 235, 100});
   const Colour bottom = r.ColourOf("bottom", {235, 80, 20});
   const Colour side = r.ColourOf("side", {120, 35, 20});
-  const Field text = font.Render("3D", scale);
+  const Field text = font.Render("3D", scale, r.Number("weight", 1));
   const int left = (kWallSide - text.width - int(depth)) / 2, up = (kWallSide - text.height - int(depth)) / 2;
   const Field face = Placed(text, kWallSide, kWallSide, left, up);
   // The letters stand out of the wall towards the bottom right; the body
@@ -281,10 +311,7 @@ Canvas PaintLogo(const Recipe& r) {
       const Colour flank = side * (0.65f + 0.35f * (1 - along));
       Colour c = Mix(canvas.At(x, y), flank, body.At(x, y));
       c = Mix(c, front, face.At(x, y));
-      const bool edge = solid.At(x, y) > 0.5f && (!solid.Inside(x + 1, y) || solid.Get(x + 1, y, false) < 0.5f ||
-                                                  solid.Get(x, y + 1, false) < 0.5f || solid.Get(x - 1, y, false) < 0.5f ||
-                                                  solid.Get(x, y - 1, false) < 0.5f);
-      canvas.At(x, y) = edge ? Colour{25, 10, 10} : c;
+      canvas.At(x, y) = IsEdge(solid, x, y) ? Colour{25, 10, 10} : c;
     }
   }
   return canvas;
@@ -434,14 +461,16 @@ Canvas PaintTitle(const Recipe& r) {
         canvas.At(x, y) = texture.At(tu, tv) * light;
         continue;
       }
+      // Floor and ceiling in slabs of one map cell, a checker of two shades.
       const float ground = kHeight * 0.5f / std::max(std::abs(dy_screen), 0.5f);
       const float light = std::exp(-ground * fog);
-      canvas.At(x, y) = (dy_screen < 0 ? ceiling : floor) * (0.15f + 0.85f * light);
+      const int slab = int(std::floor(eye[0] + dx * ground) + std::floor(eye[1] + dy * ground)) & 1;
+      canvas.At(x, y) = (dy_screen < 0 ? ceiling : floor) * ((0.15f + 0.85f * light) * (slab ? 0.82f : 1.f));
     }
   }
   // The program's name in chrome letters over the corridor.
   const Lettering font(Recipe::Load(r.FileOf("font")), "big");
-  const Field text = font.Render("VAULTRUN", r.Number("scale", 3.2f));
+  const Field text = font.Render("VAULTRUN", r.Number("scale", 3.2f), r.Number("weight", 1));
   const int left = (kWidth - text.width) / 2, up = int(r.Number("top", 8));
   const Field face = Placed(text, kWidth, kHeight, left, up);
   Field solid(kWidth, kHeight);
@@ -468,6 +497,7 @@ Canvas PaintTitle(const Recipe& r) {
       const Colour flank = Colour{30, 40, 90} * (1 - 0.4f * t);
       Colour c = Mix(canvas.At(x, y), flank, solid.At(x, y));
       canvas.At(x, y) = Mix(c, front, face.At(x, y));
+      if (IsEdge(solid, x, y)) canvas.At(x, y) = Colour{10, 10, 30};
     }
   }
   return canvas;

@@ -83,7 +83,9 @@ formats::RgbCanvas ContactSheet(const std::vector<std::string>& files, int scale
   std::vector<Spot> spots;
   int left = kGap, top = kGap, row_height = 0, width = 0;
   for (const Shown& s : shown) {
-    const int w = int(s.picture.pixels.width) * scale, h = int(s.picture.pixels.height) * scale + kLabelHeight;
+    const int label_width = int(s.name.size()) * 6 * kLabelScale;
+    const int w = std::max(int(s.picture.pixels.width) * scale, label_width);
+    const int h = int(s.picture.pixels.height) * scale + kLabelHeight;
     if (left > kGap && left + w + kGap > width_limit) {
       left = kGap;
       top += row_height + kGap;
