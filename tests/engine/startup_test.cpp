@@ -288,7 +288,9 @@ TEST_P(EmsStartUp, PlacesTheBackgroundBuffer) {
   } else {
     EXPECT_LT(BackgroundSeg, 0xA000) << "on the heap";
   }
-  if (c.driver.mode == Mode::kAbsent) EXPECT_EQ(EmsStatus, 0);
+  if (c.driver.mode == Mode::kAbsent) {
+    EXPECT_EQ(EmsStatus, 0);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -254,7 +254,13 @@ INSTANTIATE_TEST_SUITE_P(
                       ScrollCase{20, 33, 143, 120, 2, -9},     // unaligned
                       ScrollCase{36, 4, 315, 171, -37, -21},   // beyond top-left
                       ScrollCase{0, 0, 319, 199, 150, 170},    // beyond bottom-right
-                      ScrollCase{64, 40, 255, 159, -203, 301}));  // all outside
+                      ScrollCase{64, 40, 255, 159, -203, 301}),  // all outside
+    [](const auto& info) {
+      const ScrollCase& c = info.param;
+      auto n = [](int v) { return (v < 0 ? "m" : "") + std::to_string(std::abs(v)); };
+      return "Window" + n(c.win_x1) + "_" + n(c.win_y1) + "_" + n(c.win_x2) + "_" + n(c.win_y2) +
+             "Scroll" + n(c.scroll_x) + "_" + n(c.scroll_y);
+    });
 
 TEST_F(ScrollingStep, RefreshesTheBorderOnlyAroundASmallerWindow) {
   SetAnimationWindow(16, 8, 303, 191);
