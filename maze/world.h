@@ -72,7 +72,11 @@ int16_t AddObj();
 int16_t AddWall();
 int16_t AddTxtObj(int16_t cell_x, int16_t cell_z, uint8_t kind,
                   uint8_t texture, int16_t phase);
+// Cells outside the 256 x 256 grid are blocked, so nothing leaves the map.
 bool IsWallCell(int16_t cx, int16_t cz);
+// Fatal "Cannot load file NAME!" when the file cannot be opened, and "Map
+// file NAME is damaged!" when it ends early or names points, kinds,
+// textures or cells the renderer cannot take.
 bool LoadMap(std::string_view file_name);
 
 // Binds and opens an existing data file for reading; true on I/O result 0.
