@@ -15,7 +15,8 @@ void RealClock::WaitUntil(Nanos t) {
   wake_.wait_until(lock, start_ + std::chrono::nanoseconds(t),
                    [this] { return woken_; });
   woken_ = false;
-  last_wait_end_ = Now();
+  Nanos now = Now();
+  last_wait_end_ = now >= t && now - t < kWakeLatencyAllowed ? t : now;
 }
 
 void RealClock::Wake() {

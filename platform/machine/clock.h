@@ -11,6 +11,11 @@
 
 namespace pc {
 
+// A real clock's sleep ends later than asked by the host's wake-up time. Up
+// to this much late it counts as ended on time, so that the lateness of many
+// short sleeps does not add up; more than that is lost, not caught up.
+constexpr Nanos kWakeLatencyAllowed = kMillisecond;
+
 class Clock {
  public:
   virtual ~Clock() = default;
@@ -20,7 +25,8 @@ class Clock {
   virtual void WaitUntil(Nanos t) = 0;
   virtual void Wake() {}
   virtual bool IsVirtual() const = 0;
-  // When the last wait ended: from there on the program runs its own code.
+  // The machine time the last wait reached: from there on the program ran
+  // its own code.
   virtual Nanos LastWaitEnd() = 0;
 };
 

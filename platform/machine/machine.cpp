@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 namespace pc {
 
@@ -186,11 +187,13 @@ Nanos Machine::NextEvent() {
 
 void Machine::Poll() {
   if (stop_requested_.load() && stop_hook_) stop_hook_();
-  if (debt_.owed() > 0) PayComputeDebt();
+  std::optional<Nanos> work_end;
+  if (debt_.owed() > 0) work_end = PayComputeDebt();
   Nanos now = Now();
   for (size_t i = 0; i < timed_.size(); ++i) timed_[i]->Advance(now);
   DeliverPending();
-  last_poll_ = now;
+  // Work that follows paid work counts from the end of it, as after a wait.
+  in_step_at_ = work_end && now - *work_end < kWakeLatencyAllowed ? *work_end : now;
 }
 
 uint8_t Machine::ProcessorClass() const {
@@ -199,15 +202,13 @@ uint8_t Machine::ProcessorClass() const {
 
 // On a real clock small charges add up before they are slept off, so that
 // a loop of short computations does not sleep in slivers; every delivery
-// point pays what is owed.
+// point pays what is owed. Each millisecond owed is a delivery point, which
+// is where a program that only computes sees a stop request.
 constexpr Nanos kComputeDebtToSleep = kMillisecond;
 
 void Machine::Compute(uint64_t cycles486) {
   debt_.Charge(cycles486);
-  if (clock_->IsVirtual() || debt_.owed() >= kComputeDebtToSleep ||
-      stop_requested_.load()) {
-    Poll();
-  }
+  if (clock_->IsVirtual() || debt_.owed() >= kComputeDebtToSleep) Poll();
 }
 
 // The work began when the machine last was in step with the program: at the
@@ -216,14 +217,15 @@ void Machine::Compute(uint64_t cycles486) {
 // gets there through every device event on the way, each delivered at its
 // own time as if the program had been running. On a real clock this sleeps
 // for what is left after the host's own time for the work, and not at all
-// when the host took longer than the processor would have.
-void Machine::PayComputeDebt() {
-  Nanos began = std::max(last_poll_, clock_->LastWaitEnd());
+// when the host took longer than the processor would have. Gives the end.
+Nanos Machine::PayComputeDebt() {
+  Nanos began = std::max(in_step_at_, clock_->LastWaitEnd());
   Nanos end = began + debt_.Take();
   while (Now() < end) {
     clock_->WaitUntil(std::min(NextEvent(), end));
     Poll();
   }
+  return end;
 }
 
 // A handler runs with interrupts off; one that enables them again may be

@@ -117,7 +117,7 @@ class Machine final : public ProgramServices {
   class InterruptController;
 
   void DeliverPending();
-  void PayComputeDebt();
+  Nanos PayComputeDebt();
   void Dispatch(FarPtr target, Registers& regs);
 
   std::unique_ptr<Clock> clock_;
@@ -130,7 +130,7 @@ class Machine final : public ProgramServices {
   bool interrupt_flag_ = true;
   uint64_t interrupts_delivered_ = 0;
   ComputeDebt debt_;
-  Nanos last_poll_ = 0;
+  Nanos in_step_at_ = 0;  // where the program's work since counts from
   std::atomic<bool> stop_requested_{false};
   std::function<void()> stop_hook_;
 };

@@ -52,8 +52,9 @@ class ProgramServices {
   virtual uint8_t ProcessorClass() const = 0;
   // Computation: machine time passes as `cycles486` clock cycles of a 486
   // take on this machine's processor (its class and clock rate). A delivery
-  // point: the device events that fall within the work are delivered at
-  // their own times, and a stop request ends the program here.
+  // point (on a real clock once a millisecond is owed): the device events
+  // that fall within the work are delivered at their own times, and a stop
+  // request ends the program here.
   virtual void Compute(uint64_t cycles486) = 0;
 
   virtual Memory& memory() = 0;
