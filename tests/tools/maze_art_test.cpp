@@ -85,7 +85,9 @@ TEST(MazeArt, GhostIsOneSolidShapeInTransparentColour0) {
   }
   int body = 0;
   for (size_t i = 0; i < ghost.pixels.size(); ++i) {
-    if (ghost.pixels[i] == 0) EXPECT_TRUE(outside[i]) << "hole at " << i % 48 << "," << i / 48;
+    if (ghost.pixels[i] == 0) {
+      EXPECT_TRUE(outside[i]) << "hole at " << i % 48 << "," << i / 48;
+    }
     body += ghost.pixels[i] != 0;
   }
   for (int x = 0; x < 48; ++x) EXPECT_EQ(ghost.At(x, 0), 0) << "the top row is clear";
@@ -101,7 +103,9 @@ TEST(MazeArt, ClockHandsSweepOnlyTheFaceColour) {
   for (int y = 0; y < 128; ++y) {
     for (int x = 0; x < 128; ++x) {
       const double d = std::hypot(x - 64, y - 64);
-      if (d <= 44) EXPECT_EQ(clock.At(x, y), 20) << x << "," << y;
+      if (d <= 44) {
+        EXPECT_EQ(clock.At(x, y), 20) << x << "," << y;
+      }
       marks += d > 44 && d < 56 && clock.At(x, y) != 20;
     }
   }
@@ -114,11 +118,23 @@ double Brightness(uint8_t colour) {
   return 0.3 * c[0] + 0.59 * c[1] + 0.11 * c[2];
 }
 
-// How much column x + 1 differs from column x, on average over the rows.
-double ColumnStep(const PixelGrid& g, uint32_t x, uint32_t next) {
+// Mean brightness of the 4 x 4 block whose top left is (x, y), wrapping
+// around horizontally: the dither pattern is 4 x 4, so flat colours come out
+// flat.
+double Block(const PixelGrid& g, uint32_t x, uint32_t y) {
   double sum = 0;
-  for (uint32_t y = 0; y < g.height; ++y) sum += std::abs(Brightness(g.At(x, y)) - Brightness(g.At(next, y)));
-  return sum / g.height;
+  for (uint32_t dy = 0; dy < 4; ++dy) {
+    for (uint32_t dx = 0; dx < 4; ++dx) sum += Brightness(g.At((x + dx) % g.width, y + dy));
+  }
+  return sum / 16;
+}
+
+// How much the picture changes across the line between columns x - 1 and
+// x, on average down the texture.
+double StepAt(const PixelGrid& g, uint32_t x) {
+  double sum = 0;
+  for (uint32_t y = 0; y < g.height; y += 4) sum += std::abs(Block(g, (x + g.width - 4) % g.width, y) - Block(g, x, y));
+  return sum / (g.height / 4);
 }
 
 double ColumnMean(const PixelGrid& g, uint32_t x) {
@@ -131,12 +147,12 @@ TEST(MazeArt, WallTexturesTileWithoutASeam) {
   for (const std::string& name : kWalls) {
     const PixelGrid g = Texture(name);
     ASSERT_EQ(g.width, 128u) << name;
-    // Where column 127 meets column 0 of the next copy, the step is no
-    // larger than most steps inside the texture...
+    // Where column 127 meets column 0 of the next copy, the picture changes
+    // no more than across most lines inside the texture...
     std::vector<double> steps;
-    for (uint32_t x = 0; x + 1 < 128; ++x) steps.push_back(ColumnStep(g, x, x + 1));
+    for (uint32_t x = 4; x <= 124; ++x) steps.push_back(StepAt(g, x));
     std::sort(steps.begin(), steps.end());
-    const double seam = ColumnStep(g, 127, 0), typical = steps[steps.size() * 9 / 10];
+    const double seam = StepAt(g, 0), typical = steps[steps.size() * 9 / 10];
     EXPECT_LE(seam, typical * 1.25 + 0.5) << name << ": seam " << seam << ", inside " << typical;
     // ...and the two edge columns are equally bright: no light falls
     // across the texture from one side.

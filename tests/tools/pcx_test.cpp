@@ -1,6 +1,7 @@
 // The PCX pictures of the maze program as the tools write and read them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -60,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A file of the given window and bytes per line whose pixel data is `data`.
 std::vector<uint8_t> RawFile(uint16_t width, uint16_t height, uint16_t bytes_per_line, const std::vector<uint8_t>& data) {
-  std::vector<uint8_t> file(formats::kPcxHeaderSize, 0);
+  std::vector<uint8_t> file(formats::kPcxHeaderSize + data.size() + formats::kPcxPaletteSize, 0);
   file[0] = 10;
   file[1] = 5;
   file[2] = 1;
@@ -72,9 +73,8 @@ std::vector<uint8_t> RawFile(uint16_t width, uint16_t height, uint16_t bytes_per
   file[65] = 1;
   file[66] = uint8_t(bytes_per_line);
   file[67] = uint8_t(bytes_per_line >> 8);
-  file.insert(file.end(), data.begin(), data.end());
-  file.push_back(0x0C);
-  file.resize(file.size() + 768, 0);
+  std::copy(data.begin(), data.end(), file.begin() + formats::kPcxHeaderSize);
+  file[formats::kPcxHeaderSize + data.size()] = 0x0C;
   return file;
 }
 
