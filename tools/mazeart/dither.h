@@ -19,8 +19,6 @@ class Ditherer {
   // Mixes only colours first..last of `palette` (6-bit components).
   Ditherer(const formats::Palette& palette, int first, int last);
   uint8_t Pick(Colour colour, int x, int y);
-  // The colours shown (8-bit scale), for previews and for tests.
-  Colour Shown(uint8_t colour_number) const { return shown_[colour_number]; }
 
  private:
   struct Pair {

@@ -160,6 +160,7 @@ Canvas PaintMarble(const Recipe& r) {
   const float sharpness = r.Number("sharpness", 7);
   const float strength = r.Number("strength", 0.8f);
   const int slabs = int(r.Number("slabs", 2));
+  const float light = r.Number("light", 1);
   if (slabs < 1 || slabs > 8) r.Fail("slabs", "is 1..8");
   const Noise flow(seed), fine(seed + 1), cloud(seed + 2);
   Canvas canvas(kWallSide, kWallSide);
@@ -184,7 +185,7 @@ Canvas PaintMarble(const Recipe& r) {
   for (int y = 0; y < kWallSide; ++y) {
     for (int x = 0; x < kWallSide; ++x) {
       const float joint = y % slab_height == 0 ? 0.55f : 1.f;
-      canvas.At(x, y) = canvas.At(x, y) * ((0.25f + 0.75f * shade.At(x, y)) * joint * r.Number("light", 1));
+      canvas.At(x, y) = canvas.At(x, y) * ((0.25f + 0.75f * shade.At(x, y)) * joint * light);
     }
   }
   return canvas;
