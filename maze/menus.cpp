@@ -131,18 +131,20 @@ int16_t MapCells(int32_t extent, int32_t extra, int16_t most) {
   return int16_t(std::clamp<int32_t>(extent / 8 + extra, 1, most));
 }
 
-// A map pixel, dropped when it falls off the screen.
-void PlotOnScreen(int32_t x, int32_t y, uint8_t colour) {
-  if (x >= 0 && x < 320 && y >= 0 && y < 200) PlotPixel(int16_t(x), int16_t(y), colour);
-}
-
 // The map cell of a world coordinate, computed in 16 bits.
 int16_t MapCell(int16_t world) { return int16_t(int16_t(world * 2) / 64); }
 
+// Where the map's pixels go. A pixel is dropped when it falls off the
+// screen or outside the area the map window saved (frame and shadow
+// included), so that closing the window gives the screen back whole even
+// for a damaged map.
 struct MapOrigin {
   int32_t x, y;  // screen pixel of map cell (0, 0); z grows upward
+  int32_t left, top, right, bottom;  // the pixels that may be drawn, exclusive ends
   void Plot(int32_t cell_x, int32_t cell_z, uint8_t colour) const {
-    PlotOnScreen(x + cell_x, y - cell_z, colour);
+    int32_t px = x + cell_x, py = y - cell_z;
+    if (px >= left && px < right && py >= top && py < bottom)
+      PlotPixel(int16_t(px), int16_t(py), colour);
   }
   void PlotWorld(const WorldPoint& point, uint8_t colour) const {
     Plot(MapCell(point.x), MapCell(point.z), colour);
@@ -259,7 +261,13 @@ void MapScreen(uint8_t close_key) {
   int32_t w = int32_t(b.MaxX) - b.MinX, d = int32_t(b.MaxZ) - b.MinZ;
   if (!OpenLooked(MapCells(w, 1, kMaxMapWidth), MapCells(d, 0, kMaxMapHeight), kMapLook))
     return;
-  MapOrigin origin{160 - w / 2 - b.MinX, b.MinZ + d / 2 + 100};
+  const TextWindow& window = Windows[WindowCount];
+  MapOrigin origin{160 - w / 2 - b.MinX,
+                   b.MinZ + d / 2 + 100,
+                   std::max(window.LeftPx - 8, 0),
+                   std::max(window.TopPx - 8, 0),
+                   std::min(window.RightPx + 24, 320),
+                   std::min(window.BottomPx + 24, 200)};
   DrawMapWalls(origin);
   DrawMapMovers(origin);
   if (close_key == kSpace) {
@@ -291,10 +299,13 @@ void DebugMenu() {
 }
 
 void DebugInfo() {
+  if (!OpenLooked(25, 15, kInfoLook)) return;
   struct Row {
     std::string_view label;  // 16 characters
     int64_t value;
   };
+  // Read with the window open: the free memory shown is what is left
+  // beside it.
   const Row rows[] = {
       {"MemAvail:       ", rt::MemAvail()},    {"MaxAvail:       ", rt::MaxAvail()},
       {"NumOfTxtObjs:   ", NumOfTxtObjs},      {"NumOfPoints:    ", NumOfPoints},
@@ -305,7 +316,6 @@ void DebugInfo() {
       {"EyeAngle:       ", EyeAngle},          {"MoveSpeed       ", MoveSpeed},
       {"TurnSpeed       ", TurnSpeed},
   };
-  if (!OpenLooked(25, 15, kInfoLook)) return;
   int16_t row = 0;
   for (const Row& r : rows)
     DrawText(1, row++, kInfoLook.text, std::string(r.label) + " " + std::to_string(r.value));
