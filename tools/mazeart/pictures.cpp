@@ -229,6 +229,28 @@ Canvas PaintMural(const Recipe& r) {
   return canvas;
 }
 
+namespace {
+
+// The hour marks between the hands' reach (44 pixels) and the rim: bars
+// at the quarters (two at twelve), dots between them.
+bool OnHourMark(float dx, float dy) {
+  for (int hour = 0; hour < 12; ++hour) {
+    const float angle = float(hour) * kPi / 6;
+    const float out_x = std::sin(angle), out_y = -std::cos(angle);
+    const float along = dx * out_x + dy * out_y, across = dx * out_y - dy * out_x;
+    if (hour % 3 != 0) {
+      if (std::hypot(along - 49.5f, across) <= 1.8f) return true;
+      continue;
+    }
+    const float centre = hour == 0 ? 2.2f : 0;
+    const bool bar = along >= 45.5f && along <= 52 && std::abs(std::abs(across) - centre) <= (hour == 0 ? 1 : 1.6f);
+    if (bar) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 Canvas PaintClock(const Recipe& r) {
   Canvas canvas = Background(r, "background");
   const Colour rim = r.ColourOf("rim", {200, 160, 70});
@@ -258,18 +280,7 @@ Canvas PaintClock(const Recipe& r) {
       if (ring.At(x, y)) canvas.At(x, y) = rim * (0.2f + 0.8f * shade.At(x, y));
       if (d > face) continue;
       canvas.Fix(x, y, kClockFace);
-      // Hour marks between the hands' reach and the rim, bolder at the
-      // quarters; twelve o'clock carries two.
-      const float angle = std::atan2(dx, -dy);
-      const float hour = angle / (2 * kPi) * 12;
-      const float off_mark = std::abs(hour - std::round(hour)) * d * 2 * kPi / 12;  // pixels from the mark's axis
-      const int which = (int(std::lround(hour)) + 12) % 12;
-      const bool quarter = which % 3 == 0;
-      const float inner = quarter ? 45.5f : 47.5f;
-      const bool twin = which == 0 && std::abs(off_mark - 2.2f) < 1.3f;
-      if (d >= inner && d <= face - 1.5f && (which == 0 ? twin : off_mark < (quarter ? 2.0f : 1.1f))) {
-        canvas.Fix(x, y, kYellow);
-      }
+      if (OnHourMark(dx, dy)) canvas.Fix(x, y, kYellow);
     }
   }
   return canvas;
@@ -359,7 +370,7 @@ Canvas PaintGhost(const Recipe& r) {
       const float cx = float(x) + 0.5f, cy = float(y) + 0.5f;
       Colour c = Mix(shadow, body, Clamp01(0.15f + 0.75f * shade.At(x, y)));
       const float blush = std::min(std::hypot((cx - 13) / 3.5f, (cy - 33) / 2.f), std::hypot((cx - 35) / 3.5f, (cy - 33) / 2.f));
-      if (blush <= 1) c = Mix(c, cheeks, 0.55f);
+      if (blush <= 1) c = Mix(c, cheeks, 0.8f);
       canvas.At(x, y) = c;
       // Big dark eyes with a glint, and a small round "oo" of a mouth.
       const bool eye = std::hypot((cx - 17) / 3.6f, (cy - 25) / 5.2f) <= 1 || std::hypot((cx - 31) / 3.6f, (cy - 25) / 5.2f) <= 1;
