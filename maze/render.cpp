@@ -57,6 +57,17 @@ FrameWork work;
 
 uint8_t* ViewRow(int row) { return ViewBuffer + row * kWidth; }
 
+// Whole rows of one colour, eight bytes a store (the string fill of the C
+// library counts its bytes one by one under an instruction counter, and
+// rows are short enough for plain stores to be as fast).
+void FillRows(int first_row, int rows, uint8_t colour) {
+  const uint64_t pattern = 0x0101010101010101ull * colour;
+  uint8_t* p = ViewRow(first_row);
+  for (uint8_t* const end = p + size_t(rows) * kWidth; p != end; p += sizeof pattern) {
+    std::memcpy(p, &pattern, sizeof pattern);
+  }
+}
+
 int16_t Angle360(int16_t angle) {
   const int16_t reduced = int16_t(angle % 360);
   return reduced < 0 ? int16_t(reduced + 360) : reduced;
@@ -74,15 +85,34 @@ int16_t Angle360(int16_t angle) {
 // Every texel index stays inside the texture: v never reaches 64 rows
 // (step x pairs < 16384 / n x n / 2), `lower` takes off the rows the cut
 // top skipped, and u is at most 127.
+struct ColumnTexels {
+  const uint8_t* upper;  // texture column u
+  const uint8_t* lower;  // the same, `lower` + 1 bytes further on
+  uint32_t v, step;
+};
+
+// One pixel pair at `up` and `down_from_up` bytes below it.
+inline void DrawPair(uint8_t* up, ptrdiff_t down_from_up, ColumnTexels& t) {
+  t.v += t.step;
+  const uint32_t r = t.v & kRowMask;
+  up[0] = t.upper[r];
+  up[down_from_up] = t.lower[r];
+}
+
+// Four pairs an iteration: the loop's own count and jump are then a small
+// share of each pair's load, mask and two stores.
 void DrawColumnPairs(uint8_t* up, uint8_t* down, const uint8_t* texel, uint32_t lower,
                      uint32_t v, uint32_t step, int half) {
-  const uint8_t* lower_texel = texel + 1 + lower;
-  for (int i = 0; i < half; ++i) {
-    v += step;
-    const uint32_t r = v & kRowMask;
-    up[i * kWidth] = texel[r];
-    down[i * kWidth] = lower_texel[r];
+  ColumnTexels t{texel, texel + 1 + lower, v, step};
+  const ptrdiff_t down_from_up = down - up;
+  int pairs = half;
+  for (; pairs >= 4; pairs -= 4, up += 4 * kWidth) {
+    DrawPair(up, down_from_up, t);
+    DrawPair(up + kWidth, down_from_up, t);
+    DrawPair(up + 2 * kWidth, down_from_up, t);
+    DrawPair(up + 3 * kWidth, down_from_up, t);
   }
+  for (; pairs > 0; --pairs, up += kWidth) DrawPair(up, down_from_up, t);
 }
 
 // One column of interpolated height `height` and auxiliary value `aux`
@@ -267,11 +297,9 @@ void ClearView() {
   // ClearFrom comes from the height records, so it lies in 0..64; a value
   // outside would make the floor fill leave the buffer, so it is kept there.
   const int from = std::clamp<int>(ClearFrom, 0, kMaxHalf);
-  for (int r = from; r < kHorizon; ++r) {
-    std::memset(ViewRow(r), uint8_t(CeilingColour + r / 2), kWidth);
-  }
+  for (int r = from; r < kHorizon; ++r) FillRows(r, 1, uint8_t(CeilingColour + r / 2));
   const int floor_rows = kMaxHalf - from;
-  std::memset(ViewRow(kHorizon), FloorColour, size_t(floor_rows) * kWidth);
+  FillRows(kHorizon, floor_rows, FloorColour);
   work.cleared_bytes += uint32_t(2 * floor_rows * kWidth);
 }
 

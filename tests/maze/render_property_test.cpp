@@ -24,6 +24,7 @@ constexpr uint32_t kGuardBytes = 256;
 constexpr uint8_t kGuard = 0xA5;
 constexpr int kWallTextures = 3;
 constexpr int kSpriteTextures = 2;
+constexpr int kFramesPerMap = 400;
 
 // A heap block with guard bytes before and after its `size` usable bytes.
 class GuardedBlock {
@@ -163,7 +164,8 @@ TEST(RenderPropertyTest, FramesStayInsideTheirBuffersFromAnyEye) {
       pc.WriteFile("RANDOM.MAP", RandomMap(random));
       LoadMap("RANDOM.MAP");
       std::set<TxtObj*> loaded(Obj, Obj + NumOfTxtObjs);
-      for (int frame = 0; frame < 400; ++frame) {
+      int frames_with_objects = 0;
+      for (int frame = 0; frame < kFramesPerMap; ++frame) {
         const Variant& variant = kVariants[frame % 2];
         ProjectSlot = variant.project;
         WallSlot = variant.wall;
@@ -178,7 +180,10 @@ TEST(RenderPropertyTest, FramesStayInsideTheirBuffersFromAnyEye) {
         ASSERT_TRUE(view.GuardsIntact());
         for (const GuardedBlock& texture : textures) ASSERT_TRUE(texture.GuardsIntact());
         ExpectRecordsInRange();
+        frames_with_objects += NumOfVisTxtObjs > 0;
       }
+      // Most eyes must see something, or the frames test little.
+      if (NumOfTxtObjs > 50) EXPECT_GT(frames_with_objects, kFramesPerMap / 3);
       EXPECT_EQ(std::set<TxtObj*>(Obj, Obj + NumOfTxtObjs), loaded);
       rt::HeapRelease(mark);
     }

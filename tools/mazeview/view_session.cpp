@@ -1,10 +1,12 @@
 #include "tools/mazeview/view_session.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
 #include "maze/motion.h"
 #include "maze/program_state.h"
+#include "maze/projection.h"
 #include "maze/render.h"
 #include "maze/textures.h"
 #include "maze/video.h"
@@ -31,6 +33,23 @@ void PlaceCreaturesAndWorms() {
   AddWorm(6, 14, 16, 191);
   AddWorm(24, 38, 16, 95);
   AddWorm(32, 8, 16, 255);
+}
+
+// A program file starts with its units' module state zeroed; in one
+// process the units are reused, so a session zeroes what its start-up
+// counts on (the counters that set-up does not reset, the records carried
+// from frame to frame, the screen values of points).
+void ZeroCarriedState() {
+  using namespace maze;
+  NumOfTxts = 0;
+  NumOfCreats = 0;
+  NumOfWorms = 0;
+  LastClockSecond = 0;
+  ClearFrom = 0;
+  std::fill(std::begin(GroupTop), std::end(GroupTop), int16_t{0});
+  std::fill(std::begin(PrevColumnHeights), std::end(PrevColumnHeights), uint16_t{0});
+  std::fill(std::begin(ScreenX), std::end(ScreenX), int16_t{0});
+  std::fill(std::begin(ScreenH), std::end(ScreenH), uint16_t{0});
 }
 
 // ---- The tour -----------------------------------------------------------------
@@ -123,6 +142,7 @@ ViewSession::~ViewSession() {
 void ViewSession::SetUpWorld(const SessionOptions& options) {
   const int code = rt::RunAsProgram([&] {
     using namespace maze;
+    ZeroCarriedState();
     ProgramStateSetUp();
     RendererSetUp();
     MapGridSetUp();
