@@ -22,7 +22,7 @@ float Difference(Colour a, Colour b) {
 }
 
 uint32_t Key(Colour c) {
-  auto level = [](float v) { return uint32_t(std::clamp(std::lround(v), 0l, 255l)); };
+  auto level = [](float v) { return v > 0 ? uint32_t(std::min(v + 0.5f, 255.f)) : 0u; };
   return level(c.r) << 16 | level(c.g) << 8 | level(c.b);
 }
 

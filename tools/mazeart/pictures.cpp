@@ -13,13 +13,19 @@ namespace mazeart {
 namespace {
 
 constexpr float kPi = 3.14159265f;
-constexpr Colour kBlack = {0, 0, 0};
 
 // Colour numbers the program relies on.
 constexpr uint8_t kClockFace = 20;
 constexpr uint8_t kYellow = 15;
 constexpr uint8_t kBlackNumber = 192;
 constexpr uint8_t kWhiteNumber = 255;
+
+// A picture's frame: a margin of wall, then a moulding of some width.
+std::vector<float> FrameOf(const Recipe& r, std::vector<float> fallback) {
+  const std::vector<float> frame = r.Numbers("frame", 2, fallback, 0, 32);
+  if (frame[1] < 1) r.Fail("frame", "needs a moulding at least one pixel wide");
+  return frame;
+}
 
 // A wall painted from the recipe named by `name`, darkened by `dim`.
 Canvas Background(const Recipe& r, const std::string& name) {
@@ -28,7 +34,7 @@ Canvas Background(const Recipe& r, const std::string& name) {
   Canvas canvas = kind == "marble" ? PaintMarble(wall) : kind == "wall" ? PaintWall(wall) : Canvas(0, 0);
   if (canvas.width == 0) r.Fail(name, "names a " + kind + " recipe, not a wall or marble");
   wall.CheckAllUsed();
-  const float dim = r.Number("dim", 1);
+  const float dim = r.Number("dim", 1, 0, 2);
   for (Colour& c : canvas.colours) c = c * dim;
   return canvas;
 }
@@ -91,9 +97,10 @@ Escape Escaping(std::complex<double> c, int limit) {
 
 Canvas PaintMandelbrot(const Recipe& r) {
   Canvas canvas = Background(r, "background");
-  const std::vector<float> view = r.Numbers("view", 3, {-0.6f, 0, 2.6f});  // centre x, y and width
-  const int limit = int(r.Number("iterations", 300));
-  const std::vector<float> frame = r.Numbers("frame", 2, {4, 6});  // margin and width
+  const std::vector<float> view = r.Numbers("view", 3, {-0.6f, 0, 2.6f}, -4, 4);  // centre x, y and width
+  const int limit = int(r.Number("iterations", 300, 1, 5000));
+  const std::vector<float> frame = FrameOf(r, {4, 6});
+  if (view[2] <= 0) r.Fail("view", "needs a width above 0");
   const Colour ramp = r.ColourOf("ramp", {0, 0, 255});
   const Colour moulding = r.ColourOf("moulding", {170, 170, 178});
   const int margin = int(frame[0]), inner = int(frame[0] + frame[1]);
@@ -150,8 +157,8 @@ Canvas PaintMandelbrot(const Recipe& r) {
 
 Canvas PaintMural(const Recipe& r) {
   Canvas canvas = Background(r, "background");
-  const uint32_t seed = uint32_t(r.Number("seed", 1));
-  const std::vector<float> frame = r.Numbers("frame", 2, {5, 7});
+  const uint32_t seed = uint32_t(r.Number("seed", 1, 0, 1e9f));
+  const std::vector<float> frame = FrameOf(r, {5, 7});
   const Colour gold = r.ColourOf("moulding", {215, 165, 60});
   const Colour sky_top = r.ColourOf("sky", {40, 40, 120});
   const Colour horizon_glow = r.ColourOf("glow", {250, 150, 80});
@@ -256,9 +263,8 @@ Canvas PaintClock(const Recipe& r) {
   const Colour rim = r.ColourOf("rim", {200, 160, 70});
   // The hands reach 42 pixels from the centre and the pen one more: all
   // within the face radius stays colour 20, which erases the hands.
-  const float face = r.Number("face", 53);
-  const float rim_width = r.Number("rim-width", 8);
-  if (face < 45) r.Fail("face", "must leave the hands' reach (44 pixels) free");
+  const float face = r.Number("face", 53, 45, 64);
+  const float rim_width = r.Number("rim-width", 8, 1, 16);
   Field heights(kWallSide, kWallSide), ring(kWallSide, kWallSide);
   for (int y = 0; y < kWallSide; ++y) {
     for (int x = 0; x < kWallSide; ++x) {
@@ -289,12 +295,12 @@ Canvas PaintClock(const Recipe& r) {
 Canvas PaintLogo(const Recipe& r) {
   Canvas canvas = Background(r, "background");
   const Lettering font(Recipe::Load(r.FileOf("font")), "big");
-  const float scale = r.Number("scale", 6);
-  const float depth = r.Number("depth", 7);
+  const float scale = r.Number("scale", 6, 0.5f, 16);
+  const float depth = r.Number("depth", 7, 0, 24);
   const Colour top = r.ColourOf("top", {255, 235, 100});
   const Colour bottom = r.ColourOf("bottom", {235, 80, 20});
   const Colour side = r.ColourOf("side", {120, 35, 20});
-  const Field text = font.Render("3D", scale, r.Number("weight", 1));
+  const Field text = font.Render("3D", scale, r.Number("weight", 1, 0.5f, 4));
   const int left = (kWallSide - text.width - int(depth)) / 2, up = (kWallSide - text.height - int(depth)) / 2;
   const Field face = Placed(text, kWallSide, kWallSide, left, up);
   // The letters stand out of the wall towards the bottom right; the body
@@ -446,10 +452,10 @@ Canvas PaintTitle(const Recipe& r) {
       if (cell != '.' && size_t(cell - '0') >= corridor.walls.size()) r.Fail("wall1", "and the others are too few for the maze");
     }
   }
-  const std::vector<float> eye = r.Numbers("eye", 3, {1.5f, 1.5f, 0});  // x, y, heading in degrees
+  const std::vector<float> eye = r.Numbers("eye", 3, {1.5f, 1.5f, 0}, -720, 720);  // x, y, heading in degrees
   const Colour ceiling = r.ColourOf("ceiling", {0, 0, 150});
   const Colour floor = r.ColourOf("floor", {0, 140, 0});
-  const float fog = r.Number("fog", 0.16f);
+  const float fog = r.Number("fog", 0.16f, 0, 4);
   const float heading = eye[2] * kPi / 180;
   const float fx = std::cos(heading), fy = std::sin(heading);
   const float plane = 0.75f;  // a little over 70 degrees across
@@ -481,8 +487,8 @@ Canvas PaintTitle(const Recipe& r) {
   }
   // The program's name in chrome letters over the corridor.
   const Lettering font(Recipe::Load(r.FileOf("font")), "big");
-  const Field text = font.Render("VAULTRUN", r.Number("scale", 3.2f), r.Number("weight", 1));
-  const int left = (kWidth - text.width) / 2, up = int(r.Number("top", 8));
+  const Field text = font.Render("VAULTRUN", r.Number("scale", 3.2f, 0.5f, 16), r.Number("weight", 1, 0.5f, 4));
+  const int left = (kWidth - text.width) / 2, up = int(r.Number("top", 8, -64, 128));
   const Field face = Placed(text, kWidth, kHeight, left, up);
   Field solid(kWidth, kHeight);
   for (int k = 0; k <= 3; ++k) {
@@ -531,7 +537,7 @@ Canvas PaintWait(const Recipe& r, formats::Palette& palette) {
   ramp(32, 32, {{0, 0, 20}, {20, 40, 110}, {90, 140, 230}, {200, 225, 255}});
   ramp(64, 32, {{0, 0, 0}, {255, 255, 255}});
   const Lettering font(Recipe::Load(r.FileOf("font")), "small");
-  const Field text = font.Render("Please wait...", r.Number("scale", 2));
+  const Field text = font.Render("Please wait...", r.Number("scale", 2, 0.5f, 16));
   const int left = (kWidth - text.width) / 2, up = (kHeight - text.height) / 2;
   const Field face = Placed(text, kWidth, kHeight, left, up);
   Canvas canvas(kWidth, kHeight);

@@ -4,6 +4,16 @@
 #include <stdexcept>
 
 namespace mazeart {
+namespace {
+
+std::string Format(float v) {
+  std::string text = std::to_string(v);
+  text.erase(text.find_last_not_of('0') + 1);
+  if (text.back() == '.') text.pop_back();
+  return text;
+}
+
+}  // namespace
 
 Recipe Recipe::Load(const std::string& path) {
   Recipe recipe;
@@ -39,7 +49,8 @@ std::string Recipe::Kind() const {
   return d->words[1];
 }
 
-std::vector<float> Recipe::Numbers(const std::string& name, size_t count, std::vector<float> fallback) const {
+std::vector<float> Recipe::Numbers(const std::string& name, size_t count, std::vector<float> fallback, float min,
+                                   float max) const {
   const formats::ArtDirective* d = Find(name);
   if (!d) return fallback;
   if (d->words.size() != count + 1) Fail(name, "takes " + std::to_string(count) + " numbers");
@@ -48,24 +59,25 @@ std::vector<float> Recipe::Numbers(const std::string& name, size_t count, std::v
     try {
       size_t used = 0;
       values.push_back(std::stof(d->words[i], &used));
-      if (used == d->words[i].size()) continue;
+      if (used != d->words[i].size()) throw std::invalid_argument("trailing characters");
     } catch (const std::exception&) {
+      Fail(name, "takes numbers, not '" + d->words[i] + "'");
     }
-    Fail(name, "takes numbers, not '" + d->words[i] + "'");
+    if (!(values.back() >= min && values.back() <= max)) {
+      Fail(name, "takes numbers from " + Format(min) + " to " + Format(max) + ", not " + d->words[i]);
+    }
   }
   return values;
 }
 
-float Recipe::Number(const std::string& name, float fallback) const { return Numbers(name, 1, {fallback})[0]; }
-
-Colour Recipe::ColourOf(const std::string& name, Colour fallback) const {
-  const std::vector<float> c = Numbers(name, 3, {fallback.r, fallback.g, fallback.b});
-  for (float v : c) {
-    if (v < 0 || v > 255) Fail(name, "takes a colour of three numbers 0..255");
-  }
-  return {c[0], c[1], c[2]};
+float Recipe::Number(const std::string& name, float fallback, float min, float max) const {
+  return Numbers(name, 1, {fallback}, min, max)[0];
 }
 
+Colour Recipe::ColourOf(const std::string& name, Colour fallback) const {
+  const std::vector<float> c = Numbers(name, 3, {fallback.r, fallback.g, fallback.b}, 0, 255);
+  return {c[0], c[1], c[2]};
+}
 std::string Recipe::FileOf(const std::string& name) const {
   const formats::ArtDirective* d = Find(name);
   if (!d || d->words.size() != 2) Fail(name, "needs one file name");

@@ -22,9 +22,12 @@ class Recipe {
   const std::string& path() const { return path_; }
   std::string Kind() const;
   bool Has(const std::string& name) const { return directives_.count(name) != 0; }
-  float Number(const std::string& name, float fallback) const;
-  // `count` numbers; the fallback when the directive is missing.
-  std::vector<float> Numbers(const std::string& name, size_t count, std::vector<float> fallback) const;
+  // A setting of one number, or `count` numbers; the fallback when it is
+  // missing. Values outside [min, max] are refused: they could only make
+  // nonsense, or a picture too big or too slow to paint.
+  float Number(const std::string& name, float fallback, float min, float max) const;
+  std::vector<float> Numbers(const std::string& name, size_t count, std::vector<float> fallback, float min,
+                             float max) const;
   // Three numbers 0..255: red, green, blue.
   Colour ColourOf(const std::string& name, Colour fallback) const;
   // A file named relative to the recipe's folder.

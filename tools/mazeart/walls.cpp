@@ -18,11 +18,10 @@ struct Course {
 };
 
 std::vector<Course> LayCourses(const Recipe& r, uint32_t seed) {
-  const int courses = int(r.Number("courses", 8));
-  const int blocks = int(r.Number("blocks", 4));
-  const float stagger = r.Number("stagger", 0.5f);
-  const bool irregular = r.Number("irregular", 0) != 0;
-  if (courses < 1 || courses > 32 || blocks < 1 || blocks > 32) r.Fail("courses", "and 'blocks' are 1..32");
+  const int courses = int(r.Number("courses", 8, 1, 32));
+  const int blocks = int(r.Number("blocks", 4, 1, 32));
+  const float stagger = r.Number("stagger", 0.5f, 0, 1);
+  const bool irregular = r.Number("irregular", 0, 0, 1) != 0;
   std::vector<Course> laid(static_cast<size_t>(courses));
   const float length = float(kWallSide) / float(blocks);
   for (int c = 0; c < courses; ++c) {
@@ -80,24 +79,25 @@ float EdgeDistance(const Place& p, float corner) {
 }  // namespace
 
 Canvas PaintWall(const Recipe& r) {
-  const uint32_t seed = uint32_t(r.Number("seed", 1));
+  const uint32_t seed = uint32_t(r.Number("seed", 1, 0, 1e9f));
   const std::vector<Course> courses = LayCourses(r, seed);
-  const std::vector<float> mortar_setting = r.Numbers("mortar", 4, {2, 150, 145, 135});
+  const std::vector<float> mortar_setting = r.Numbers("mortar", 4, {2, 150, 145, 135}, 0, 255);
   const float mortar_width = mortar_setting[0];
   const Colour mortar = {mortar_setting[1], mortar_setting[2], mortar_setting[3]};
   const Colour face = r.ColourOf("face", {150, 70, 50});
   const Colour face2 = r.ColourOf("face2", face);
-  const float tint = r.Number("tint", 0.12f);
-  const std::vector<float> grain = r.Numbers("grain", 2, {0.12f, 16});
-  const float speckle = r.Number("speckle", 0.05f);
-  const float bevel = r.Number("bevel", 2);
-  const float corner = r.Number("corner", 2);
-  const float chips = r.Number("chips", 1);
-  const float relief = r.Number("relief", 2);
-  const float glaze = r.Number("glaze", 0);
-  const std::vector<float> moss_setting = r.Numbers("moss", 4, {0, 60, 100, 40});
+  const float tint = r.Number("tint", 0.12f, 0, 1);
+  const std::vector<float> grain = r.Numbers("grain", 2, {0.12f, 16}, 0, 64);
+  if (grain[1] < 1) r.Fail("grain", "needs at least one noise cell across");
+  const float speckle = r.Number("speckle", 0.05f, 0, 1);
+  const float bevel = r.Number("bevel", 2, 0.1f, 32);
+  const float corner = r.Number("corner", 2, 0, 32);
+  const float chips = r.Number("chips", 1, 0, 16);
+  const float relief = r.Number("relief", 2, 0, 16);
+  const float glaze = r.Number("glaze", 0, 0, 2);
+  const std::vector<float> moss_setting = r.Numbers("moss", 4, {0, 60, 100, 40}, 0, 255);
   const Colour moss = {moss_setting[1], moss_setting[2], moss_setting[3]};
-  const float light = r.Number("light", 1);
+  const float light = r.Number("light", 1, 0, 4);
 
   const Noise grain_noise(seed), edge_noise(seed + 1), moss_noise(seed + 2), cloud_noise(seed + 3);
   Canvas canvas(kWallSide, kWallSide);
@@ -151,17 +151,18 @@ Canvas PaintWall(const Recipe& r) {
 }
 
 Canvas PaintMarble(const Recipe& r) {
-  const uint32_t seed = uint32_t(r.Number("seed", 1));
+  const uint32_t seed = uint32_t(r.Number("seed", 1, 0, 1e9f));
   const Colour base = r.ColourOf("base", {215, 212, 205});
   const Colour base2 = r.ColourOf("base2", base);
   const Colour vein = r.ColourOf("vein", {80, 80, 90});
-  const std::vector<float> direction = r.Numbers("direction", 2, {1, 2});
-  const float turbulence = r.Number("turbulence", 1.2f);
-  const float sharpness = r.Number("sharpness", 7);
-  const float strength = r.Number("strength", 0.8f);
-  const int slabs = int(r.Number("slabs", 2));
-  const float light = r.Number("light", 1);
-  if (slabs < 1 || slabs > 8) r.Fail("slabs", "is 1..8");
+  const std::vector<float> direction = r.Numbers("direction", 2, {1, 2}, -8, 8);
+  // Whole turns across the texture, or the veins would break at its edges.
+  if (direction[0] != std::round(direction[0])) r.Fail("direction", "takes whole numbers of turns");
+  const float turbulence = r.Number("turbulence", 1.2f, 0, 8);
+  const float sharpness = r.Number("sharpness", 7, 0.1f, 64);
+  const float strength = r.Number("strength", 0.8f, 0, 2);
+  const int slabs = int(r.Number("slabs", 2, 1, 8));
+  const float light = r.Number("light", 1, 0, 4);
   const Noise flow(seed), fine(seed + 1), cloud(seed + 2);
   Canvas canvas(kWallSide, kWallSide);
   Field heights(kWallSide, kWallSide, 1);
