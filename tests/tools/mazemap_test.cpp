@@ -234,10 +234,14 @@ TEST(MazeMapOccluders, TheProgramsLimitKeepsTheLongest) {
   const mazemap::CompiledMaze maze = Compile(Source(rows));
   EXPECT_GT(maze.occluder_candidates, mazemap::kWallCapacity);
   ASSERT_EQ(maze.map.walls.size(), size_t(mazemap::kWallCapacity));
-  const auto& w = maze.map.walls.front();
-  EXPECT_EQ(std::abs(maze.map.points[w.b].x - maze.map.points[w.a].x) +
-                std::abs(maze.map.points[w.b].z - maze.map.points[w.a].z),
-            64 * mazemap::kMaxOccluderFaces);
+  // The four walls of the room, in pieces, then single pillar faces.
+  const size_t room_pieces = 4 * ((21 + mazemap::kMaxOccluderFaces - 1) / mazemap::kMaxOccluderFaces);
+  for (size_t i = 0; i < maze.map.walls.size(); ++i) {
+    const Point& a = maze.map.points[maze.map.walls[i].a];
+    const Point& b = maze.map.points[maze.map.walls[i].b];
+    const int length = std::abs(b.x - a.x) + std::abs(b.z - a.z);
+    EXPECT_EQ(length > 64, i < room_pieces) << "occluder " << i << " is " << length << " long";
+  }
 }
 
 TEST(MazeMapSource, BadSourcesAreRefusedWithTheirPlace) {

@@ -66,8 +66,8 @@ class Compiler {
     }
     if (2 * src_.Width() - 1 > kMapScreenMaxWidth || 2 * src_.Height() - 1 > kMapScreenMaxDepth) {
       throw SourceError("the drawing is " + std::to_string(src_.Width()) + " x " + std::to_string(src_.Height()) +
-                        " cells; the map screen shows at most " + std::to_string(kMapScreenMaxWidth / 2 + 1) +
-                        " x " + std::to_string(kMapScreenMaxDepth / 2 + 1));
+                        " cells; the map screen shows at most " + std::to_string((kMapScreenMaxWidth + 1) / 2) +
+                        " x " + std::to_string((kMapScreenMaxDepth + 1) / 2));
     }
   }
 

@@ -14,8 +14,11 @@ namespace mazemap {
 
 // Occluders are cut into pieces of at most this many faces: the program
 // drops an occluder whose far end is more than 1600 units away, and one
-// hides only what lies beyond its far end, so shorter pieces hide more.
-constexpr int kMaxOccluderFaces = 6;
+// hides only what lies beyond its far end, so a shorter piece hides more;
+// but the program keeps only 128, and pieces much shorter than this leave
+// too much wall uncovered (over views from every open cell of our maze,
+// pieces of 8 hide the most).
+constexpr int kMaxOccluderFaces = 8;
 
 struct CompiledMaze {
   MapFile map;

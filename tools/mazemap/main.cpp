@@ -56,10 +56,12 @@ int Build(const Args& args) {
   for (const std::string& note : maze.notes) std::cerr << "mazemap: " << source << ": warning: " << note << "\n";
   formats::WriteBinaryFile(out, mazemap::EncodeMap(maze.map));
   const mazemap::MapFile& map = maze.map;
-  std::cout << out << ": " << map.points.size() << " points (room for " << mazemap::kMapPointRoom << "), "
-            << map.objects.size() << " objects (room for " << mazemap::kMapObjectRoom << "): " << maze.wall_segments
-            << " wall segments, " << maze.sprites << " sprites, " << maze.balls << " balls; " << map.walls.size()
-            << " occluders of " << maze.occluder_candidates << " runs of faces\n";
+  auto count = [](size_t n, const std::string& what) { return std::to_string(n) + " " + what + (n == 1 ? "" : "s"); };
+  std::cout << out << ": " << count(map.points.size(), "point") << " (room for " << mazemap::kMapPointRoom << "), "
+            << count(map.objects.size(), "object") << " (room for " << mazemap::kMapObjectRoom
+            << "): " << count(size_t(maze.wall_segments), "wall segment") << ", " << count(size_t(maze.sprites), "sprite")
+            << ", " << count(size_t(maze.balls), "ball") << "; " << count(map.walls.size(), "occluder") << " of "
+            << count(size_t(maze.occluder_candidates), "run") << " of faces\n";
   return 0;
 }
 
