@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Runs one of the programs (novapeek, ghostjump, unchain, dospc) from the
-# build, in the data directory. In a window where a display exists;
-# otherwise headless with a scripted run whose screenshots go to out/.
+# Runs one of the programs (novapeek, ghostjump, vaultrun, unchain, dospc)
+# from the build, in the data directory. In a window where a display
+# exists; otherwise headless with a scripted run whose screenshots go to
+# out/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -23,6 +24,14 @@ case "$program" in
   ghostjump)
     script="1000 down RIGHT;2500 up RIGHT;2600 tap LCTRL;3500 down LEFT;5000 up LEFT;8000 tap ESC"
     times=2000,4000,6000 ;;
+  vaultrun)
+    # Start, walk and turn, the map, the menus and a help text, the debug
+    # information, then the exit question.
+    script="3000 tap SPACE;3500 tap SPACE;4000 down UP;4600 up UP;4700 down RIGHT;5000 up RIGHT"
+    script+=";5200 down UP;5800 up UP;6000 down SPACE;6600 up SPACE;7000 tap F1;7400 tap F1"
+    script+=";7800 tap F1;8400 tap ESC;8800 tap ESC;9200 tap ESC;9600 tap D;10200 tap ESC"
+    script+=";10600 tap ESC;11000 tap Y"
+    times=1000,3200,4300,5500,6300,7600,8100,9900,10800 ;;
   *)
     script=""
     times=1000,3000 ;;
