@@ -1,6 +1,8 @@
 #include "maze/render.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstring>
 
 #include "maze/program_state.h"
@@ -99,20 +101,32 @@ inline void DrawPair(uint8_t* up, ptrdiff_t down_from_up, ColumnTexels& t) {
   up[down_from_up] = t.lower[r];
 }
 
-// Four pairs an iteration: the loop's own count and jump are then a small
-// share of each pair's load, mask and two stores.
+// Eight pairs an iteration, entered at the pair that leaves a whole number
+// of iterations after it (the loop's count and jump are then a small share
+// of each pair's load, mask and two stores).
 void DrawColumnPairs(uint8_t* up, uint8_t* down, const uint8_t* texel, uint32_t lower,
                      uint32_t v, uint32_t step, int half) {
+  if (half == 0) return;
   ColumnTexels t{texel, texel + 1 + lower, v, step};
-  const ptrdiff_t down_from_up = down - up;
-  int pairs = half;
-  for (; pairs >= 4; pairs -= 4, up += 4 * kWidth) {
-    DrawPair(up, down_from_up, t);
-    DrawPair(up + kWidth, down_from_up, t);
-    DrawPair(up + 2 * kWidth, down_from_up, t);
-    DrawPair(up + 3 * kWidth, down_from_up, t);
+  const ptrdiff_t d = down - up;
+  const int entry = half % 8;
+  int rounds = (half + 7) / 8;
+  uint8_t* at = up - (entry == 0 ? 0 : 8 - entry) * kWidth;
+  switch (entry) {
+    case 0:
+      do {
+        DrawPair(at, d, t);
+        [[fallthrough]];
+        case 7: DrawPair(at + kWidth, d, t); [[fallthrough]];
+        case 6: DrawPair(at + 2 * kWidth, d, t); [[fallthrough]];
+        case 5: DrawPair(at + 3 * kWidth, d, t); [[fallthrough]];
+        case 4: DrawPair(at + 4 * kWidth, d, t); [[fallthrough]];
+        case 3: DrawPair(at + 5 * kWidth, d, t); [[fallthrough]];
+        case 2: DrawPair(at + 6 * kWidth, d, t); [[fallthrough]];
+        case 1: DrawPair(at + 7 * kWidth, d, t);
+        at += 8 * kWidth;
+      } while (--rounds > 0);
   }
-  for (; pairs > 0; --pairs, up += kWidth) DrawPair(up, down_from_up, t);
 }
 
 // One column of interpolated height `height` and auxiliary value `aux`
@@ -378,21 +392,24 @@ void DrawBall(int16_t x, int16_t phase, int16_t h, uint8_t colour) {
 }
 
 // Rows each 32-column group may have changed in; adjacent groups that need
-// the same row go to the screen in one transfer.
+// the same row go to the screen in one transfer. A group needs the rows from
+// its top to the mirror row below the horizon, so a row and its mirror row
+// go to the same groups.
 void CopyChangedView() {
+  // The groups that need the rows `d` from the view's top or bottom edge: a
+  // group joins at its top row and stays for every row nearer the horizon.
+  std::array<unsigned, kHeight / 2> groups_at{};
+  for (int g = 0; g < kGroups; ++g) {
+    if (GroupTop[g] < kHeight / 2) groups_at[size_t(std::max<int>(GroupTop[g], 0))] |= 1u << g;
+  }
+  for (size_t d = 1; d < groups_at.size(); ++d) groups_at[d] |= groups_at[d - 1];
   for (int row = 0; row < kHeight; ++row) {
-    const auto needs_row = [row](int group) {
-      return row >= GroupTop[group] && row <= kHeight - 1 - GroupTop[group];
-    };
-    int g = 0;
-    while (g < kGroups) {
-      if (!needs_row(g)) {
-        ++g;
-        continue;
-      }
-      const int first = g;
-      while (g < kGroups && needs_row(g)) ++g;
-      CopyRows(row, row, first * kGroupWidth, (g - first) * kGroupWidth);
+    unsigned groups = groups_at[size_t(std::min(row, kHeight - 1 - row))];
+    while (groups != 0) {
+      const int first = std::countr_zero(groups);
+      const int count = std::countr_one(groups >> first);
+      CopyRows(row, row, first * kGroupWidth, count * kGroupWidth);
+      groups &= ~(((1u << count) - 1) << first);
     }
   }
 }
