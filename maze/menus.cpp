@@ -138,7 +138,7 @@ int16_t MapCell(int16_t world) { return int16_t(int16_t(world * 2) / 64); }
 // screen or outside the area the map window saved (frame and shadow
 // included), so that closing the window gives the screen back whole even
 // for a damaged map.
-struct MapOrigin {
+struct MapCanvas {
   int32_t x, y;  // screen pixel of map cell (0, 0); z grows upward
   int32_t left, top, right, bottom;  // the pixels that may be drawn, exclusive ends
   void Plot(int32_t cell_x, int32_t cell_z, uint8_t colour) const {
@@ -151,23 +151,23 @@ struct MapOrigin {
   }
 };
 
-void DrawMapWalls(const MapOrigin& origin) {
+void DrawMapWalls(const MapCanvas& canvas) {
   const Bounds& b = MapBounds;
   // The occupancy bitmap holds map cells 0..255 only.
   for (int32_t cz = std::max<int32_t>(b.MinZ, 0); cz <= std::min<int32_t>(b.MaxZ, 255); ++cz)
     for (int32_t cx = std::max<int32_t>(b.MinX, 0); cx <= std::min<int32_t>(b.MaxX, 255); ++cx)
-      if (IsWallCell(int16_t(cx), int16_t(cz))) origin.Plot(cx, cz, kWallColour);
+      if (IsWallCell(int16_t(cx), int16_t(cz))) canvas.Plot(cx, cz, kWallColour);
 }
 
-void DrawMapMovers(const MapOrigin& origin) {
+void DrawMapMovers(const MapCanvas& canvas) {
   for (int16_t i = 0; i < NumOfCreats; ++i)
-    origin.PlotWorld(Points[Creatures[i]->TxtObjRef->PointA], kCreatureColour);
+    canvas.PlotWorld(Points[Creatures[i]->TxtObjRef->PointA], kCreatureColour);
   for (int16_t i = 0; i < NumOfWorms; ++i) {
     const Worm& worm = *Worms[i];
     for (int16_t k = 0; k < worm.Length; ++k)
-      origin.PlotWorld(Points[worm.Segments[k]->PointA], kWormColour);
+      canvas.PlotWorld(Points[worm.Segments[k]->PointA], kWormColour);
   }
-  origin.PlotWorld({EyeX, EyeZ}, kEyeColour);
+  canvas.PlotWorld({EyeX, EyeZ}, kEyeColour);
 }
 
 }  // namespace
@@ -262,14 +262,14 @@ void MapScreen(uint8_t close_key) {
   if (!OpenLooked(MapCells(w, 1, kMaxMapWidth), MapCells(d, 0, kMaxMapHeight), kMapLook))
     return;
   const TextWindow& window = Windows[WindowCount];
-  MapOrigin origin{160 - w / 2 - b.MinX,
+  MapCanvas canvas{160 - w / 2 - b.MinX,
                    b.MinZ + d / 2 + 100,
                    std::max(window.LeftPx - 8, 0),
                    std::max(window.TopPx - 8, 0),
                    std::min(window.RightPx + 24, 320),
                    std::min(window.BottomPx + 24, 200)};
-  DrawMapWalls(origin);
-  DrawMapMovers(origin);
+  DrawMapWalls(canvas);
+  DrawMapMovers(canvas);
   if (close_key == kSpace) {
     while (KeyDown[kSpace] || (MousePresent && MouseRightButton())) rt::Idle();
   } else {
