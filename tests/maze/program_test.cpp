@@ -4,7 +4,6 @@
 // Where a test needs a maze of known shape it writes its own map file.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -123,9 +122,8 @@ class VaultrunPc {
 };
 
 // Past the waiting picture and the start screen: a key opens the start
-// menu, Space starts.
+// menu, Space starts; the maze runs from 3550 ms on.
 constexpr const char* kStart = "3000 tap SPACE; 3500 tap SPACE";
-constexpr int kPlaying = 4000;
 
 // The closing text: blank, two lines, blank, two lines, blank, six lines,
 // two blanks; every text line starts with a space.
@@ -324,6 +322,7 @@ TEST(VaultrunProgram, SpeedKeysChangeTheSpeedsAndTheBorderShowsThem) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.alt ? "ALT " : "") + c.keys);
     VaultrunPc pc;
+    pc.WriteFile("VAULTRUN.MAP", OpenMap({}));  // quick frames: every step is taken
     std::string script = std::string(kStart) + "; 4000 down " + c.keys + "; 7000 up " + c.keys;
     if (c.alt) script += "; 3900 down ALT; 7100 up ALT";
     auto border = pc.BorderAt(7200);
@@ -336,6 +335,7 @@ TEST(VaultrunProgram, SpeedKeysChangeTheSpeedsAndTheBorderShowsThem) {
 
 TEST(VaultrunProgram, ABriefSpeedChangeShowsItsStepInTheBorder) {
   VaultrunPc pc;
+  pc.WriteFile("VAULTRUN.MAP", OpenMap({}));
   auto start_border = pc.BorderAt(3900);
   auto border = pc.BorderAt(4600);
   auto values = pc.DebugAt(4800);
