@@ -94,13 +94,12 @@ bool FigureOnScreen(const TxtObj& o, int half) {
   return x + half >= 0 && x - half < kViewColumns && ScreenH[o.PointA] <= 256;
 }
 
+// Wall segments first: nearly every object is one.
 bool TxtObjOnScreen(const TxtObj& o) {
-  switch (o.Kind) {
-    case kWallSegment: return SegmentFacesEye(o);
-    case kSprite: return FigureOnScreen(o, ScreenH[o.PointA]);
-    case kBall: return FigureOnScreen(o, ScreenH[o.PointA] / 4);
-    default: return false;
-  }
+  if (o.Kind == kWallSegment) return SegmentFacesEye(o);
+  if (o.Kind == kSprite) return FigureOnScreen(o, ScreenH[o.PointA]);
+  if (o.Kind == kBall) return FigureOnScreen(o, ScreenH[o.PointA] / 4);
+  return false;
 }
 
 bool WallOnScreen(const Wall& w) {

@@ -11,7 +11,6 @@
 #include "maze/video.h"
 #include "maze/work.h"
 #include "maze/world.h"
-#include "platform/runtime/runtime.h"
 
 namespace maze {
 
@@ -38,7 +37,6 @@ constexpr int kGroups = 8;
 constexpr int kGroupWidth = 32;
 constexpr int kColumnEntries = 258;
 constexpr uint16_t kScreenWidth = 320;
-constexpr int kHeapOverflow = 203;
 
 constexpr int kWallTextureSide = 128;
 constexpr uint32_t kRowMask = ~uint32_t{kWallTextureSide - 1};
@@ -59,14 +57,18 @@ FrameWork work;
 
 uint8_t* ViewRow(int row) { return ViewBuffer + row * kWidth; }
 
-// Whole rows of one colour, eight bytes a store (the string fill of the C
-// library counts its bytes one by one under an instruction counter, and
-// rows are short enough for plain stores to be as fast).
+// Whole rows of one colour, 32 bytes an iteration in eight-byte stores (the
+// string fill of the C library counts its bytes one by one under an
+// instruction counter, and rows are short enough for plain stores to be as
+// fast).
 void FillRows(int first_row, int rows, uint8_t colour) {
   const uint64_t pattern = 0x0101010101010101ull * colour;
   uint8_t* p = ViewRow(first_row);
-  for (uint8_t* const end = p + size_t(rows) * kWidth; p != end; p += sizeof pattern) {
+  for (uint8_t* const end = p + size_t(rows) * kWidth; p != end; p += 4 * sizeof pattern) {
     std::memcpy(p, &pattern, sizeof pattern);
+    std::memcpy(p + 8, &pattern, sizeof pattern);
+    std::memcpy(p + 16, &pattern, sizeof pattern);
+    std::memcpy(p + 24, &pattern, sizeof pattern);
   }
 }
 
@@ -101,31 +103,23 @@ inline void DrawPair(uint8_t* up, ptrdiff_t down_from_up, ColumnTexels& t) {
   up[down_from_up] = t.lower[r];
 }
 
-// Eight pairs an iteration, entered at the pair that leaves a whole number
-// of iterations after it (the loop's count and jump are then a small share
-// of each pair's load, mask and two stores).
+// The pairs that do not fill an eight first, then eight pairs an
+// iteration: the loop's count and jump are then a small share of each
+// pair's load, mask and two stores.
 void DrawColumnPairs(uint8_t* up, uint8_t* down, const uint8_t* texel, uint32_t lower,
                      uint32_t v, uint32_t step, int half) {
-  if (half == 0) return;
   ColumnTexels t{texel, texel + 1 + lower, v, step};
   const ptrdiff_t d = down - up;
-  const int entry = half % 8;
-  int rounds = (half + 7) / 8;
-  uint8_t* at = up - (entry == 0 ? 0 : 8 - entry) * kWidth;
-  switch (entry) {
-    case 0:
-      do {
-        DrawPair(at, d, t);
-        [[fallthrough]];
-        case 7: DrawPair(at + kWidth, d, t); [[fallthrough]];
-        case 6: DrawPair(at + 2 * kWidth, d, t); [[fallthrough]];
-        case 5: DrawPair(at + 3 * kWidth, d, t); [[fallthrough]];
-        case 4: DrawPair(at + 4 * kWidth, d, t); [[fallthrough]];
-        case 3: DrawPair(at + 5 * kWidth, d, t); [[fallthrough]];
-        case 2: DrawPair(at + 6 * kWidth, d, t); [[fallthrough]];
-        case 1: DrawPair(at + 7 * kWidth, d, t);
-        at += 8 * kWidth;
-      } while (--rounds > 0);
+  for (int odd = half % 8; odd > 0; --odd, up += kWidth) DrawPair(up, d, t);
+  for (int rounds = half / 8; rounds > 0; --rounds, up += 8 * kWidth) {
+    DrawPair(up, d, t);
+    DrawPair(up + kWidth, d, t);
+    DrawPair(up + 2 * kWidth, d, t);
+    DrawPair(up + 3 * kWidth, d, t);
+    DrawPair(up + 4 * kWidth, d, t);
+    DrawPair(up + 5 * kWidth, d, t);
+    DrawPair(up + 6 * kWidth, d, t);
+    DrawPair(up + 7 * kWidth, d, t);
   }
 }
 
@@ -288,11 +282,7 @@ void RendererSetUp() {
   WallSlot = wide_registers ? DrawWallColumns32 : DrawWallColumns16;
   SpriteSlot = DrawSprite;
   CopySlot = CopyChangedView;
-  const pc::FarPtr block = rt::GetMem(kViewBytes);
-  // Without its view the program cannot draw a single frame; the run time
-  // reports the heap overflow as its allocator does.
-  if (block.segment == 0 && block.offset == 0) rt::RunError(kHeapOverflow);
-  ViewBuffer = rt::HostPtr(block);
+  ViewBuffer = AllocateBlock(kViewBytes);
   std::fill_n(ColumnHeights, kWidth, uint16_t{kMaxHalf});
 }
 
