@@ -76,7 +76,8 @@ void ShowStartScreen() {
   BlackPalette();
   CopyFrom = 0;
   CopyWholeView();
-  FadeIn(MazePalette, 255);
+  // All 256 colours: white (255) is the bevels' and the menus' colour.
+  FadeIn(MazePalette, 256);
 }
 
 // One combined test of the keys that leave the frame loop's common path.

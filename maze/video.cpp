@@ -32,6 +32,44 @@ uint8_t& ScreenByte(uint16_t offset) {
   return rt::Machine().VideoPlanes()[(offset & 3u) * kPlaneSize + (offset & 0xFFFCu)];
 }
 
+// The screen bytes offset .. offset + count - 1 (wrapping at the end of the
+// window as a segment offset does), one plane at a time: every fourth byte
+// of the run lies in the same plane, four bytes further on. `visit` gets the
+// plane byte of the run's first byte in that plane, that byte's index in the
+// run and how many of the run's bytes the plane holds.
+template <typename Visit>
+void ForEachPlaneRun(uint16_t offset, uint16_t count, Visit visit) {
+  uint8_t* planes = rt::Machine().VideoPlanes();
+  const uint32_t to_window_end = kPlaneSize - offset;
+  const uint32_t here = std::min<uint32_t>(count, to_window_end);
+  for (uint32_t first = 0; first < std::min<uint32_t>(here, 4); ++first) {
+    const uint32_t at = offset + first;
+    visit(planes + (at & 3u) * kPlaneSize + (at & 0xFFFCu), first, (here - first + 3) / 4);
+  }
+  if (here == count) return;
+  // The rest starts again at offset 0: the same walk with the indices moved.
+  const uint32_t rest = count - here;
+  for (uint32_t first = 0; first < std::min<uint32_t>(rest, 4); ++first)
+    visit(planes + first * kPlaneSize, here + first, (rest - first + 3) / 4);
+}
+
+// A run of whole groups of four screen bytes (the view's rows are): each
+// group is one byte in each plane, all four at the group's offset.
+void WriteWholeGroups(uint16_t offset, const uint8_t* source, uint16_t count) {
+  uint8_t* plane0 = rt::Machine().VideoPlanes() + offset;
+  uint8_t* plane1 = plane0 + kPlaneSize;
+  uint8_t* plane2 = plane1 + kPlaneSize;
+  uint8_t* plane3 = plane2 + kPlaneSize;
+  for (uint32_t i = 0; i < count; i += 4) {
+    uint32_t group;
+    std::memcpy(&group, source + i, 4);
+    plane0[i] = uint8_t(group);
+    plane1[i] = uint8_t(group >> 8);
+    plane2[i] = uint8_t(group >> 16);
+    plane3[i] = uint8_t(group >> 24);
+  }
+}
+
 void VideoBios(pc::Registers& regs) { rt::Intr(0x10, regs); }
 
 // A read of the status port lets machine time run on to the next change of
@@ -72,15 +110,23 @@ void ScreenPut(uint16_t offset, uint8_t value) { ScreenByte(offset) = value; }
 uint8_t ScreenGet(uint16_t offset) { return ScreenByte(offset); }
 
 void ScreenFill(uint16_t offset, uint16_t count, uint8_t value) {
-  for (uint16_t i = 0; i < count; ++i) ScreenByte(uint16_t(offset + i)) = value;
+  ForEachPlaneRun(offset, count, [value](uint8_t* plane, uint32_t, uint32_t n) {
+    for (uint32_t k = 0; k < n; ++k) plane[4 * k] = value;
+  });
 }
 
 void ScreenWrite(uint16_t offset, const uint8_t* source, uint16_t count) {
-  for (uint16_t i = 0; i < count; ++i) ScreenByte(uint16_t(offset + i)) = source[i];
+  if (offset % 4 == 0 && count % 4 == 0 && uint32_t{offset} + count <= kPlaneSize)
+    return WriteWholeGroups(offset, source, count);
+  ForEachPlaneRun(offset, count, [source](uint8_t* plane, uint32_t first, uint32_t n) {
+    for (uint32_t k = 0; k < n; ++k) plane[4 * k] = source[first + 4 * k];
+  });
 }
 
 void ScreenRead(uint16_t offset, uint8_t* destination, uint16_t count) {
-  for (uint16_t i = 0; i < count; ++i) destination[i] = ScreenByte(uint16_t(offset + i));
+  ForEachPlaneRun(offset, count, [destination](uint8_t* plane, uint32_t first, uint32_t n) {
+    for (uint32_t k = 0; k < n; ++k) destination[first + 4 * k] = plane[4 * k];
+  });
 }
 
 void StoreByte(uint8_t* pixels, uint32_t offset, uint8_t value) {

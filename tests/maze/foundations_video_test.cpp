@@ -2,6 +2,7 @@
 // the fade, and the primitives' spans, clipping and pens.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <utility>
@@ -89,6 +90,30 @@ TEST_F(VideoTest, ScreenBytesAreWhatAModeThirteenStoreWrites) {
     ScreenRead(0xFFFF, back, 3);
     EXPECT_EQ(std::vector<uint8_t>(back, back + 3), std::vector<uint8_t>(row, row + 3));
     EXPECT_EQ(rt::PeekB(0xA000, 1), 13);
+  });
+}
+
+// Block writes, reads and fills of every alignment and length, whole groups
+// of four among them, land where byte stores would and nowhere else.
+TEST_F(VideoTest, RunsOfEveryAlignmentMatchByteStores) {
+  Run([] {
+    SetGraphicsMode();
+    for (uint16_t start : {0, 1, 2, 3, 320, 0xFFF8, 0xFFFA}) {
+      for (uint16_t count : {0, 1, 3, 4, 5, 8, 12, 32}) {
+        ScreenFill(uint16_t(start - 4), uint16_t(count + 8), 0xEE);
+        uint8_t row[32];
+        for (int i = 0; i < count; ++i) row[i] = uint8_t(start + i * 3 + 1);
+        ScreenWrite(start, row, count);
+        for (int i = -4; i < count + 4; ++i) {
+          const uint16_t at = uint16_t(start + i);
+          const uint8_t want = i >= 0 && i < count ? row[i] : 0xEE;
+          ASSERT_EQ(rt::PeekB(0xA000, at), want) << start << "+" << i << " of " << count;
+        }
+        uint8_t back[32] = {};
+        ScreenRead(start, back, count);
+        ASSERT_TRUE(std::equal(row, row + count, back)) << start << " " << count;
+      }
+    }
   });
 }
 
