@@ -408,9 +408,9 @@ TEST(MazeMapFile, DamagedFilesAreRefusedSayingWhatIsWrong) {
 
 MapFile BuiltMaze() { return mazemap::DecodeMap(formats::ReadBinaryFile(std::string(DOSPC_DATA_DIR) + "/VAULTRUN.MAP")); }
 
-// The program's wall test for a move from a placement point by one unit in
-// a direction (dx, dz of -1, 0, 1): it looks 74.5 units ahead toward +x or
-// +z and 42.5 toward -x or -z, and at two map cells across the move.
+// The program's wall test for a step of one unit from (x, z) in a direction
+// (dx, dz of -1, 0, 1): it looks 74.5 units ahead toward +x or +z and 42.5
+// toward -x or -z, and at two map cells across the move.
 bool MoveBlocked(const MapFile& map, int x, int z, int dx, int dz) {
   auto cell = [](int doubled) { return doubled / 64; };
   const int fx = 2 * (x + dx), fz = 2 * (z + dz);
@@ -421,6 +421,39 @@ bool MoveBlocked(const MapFile& map, int x, int z, int dx, int dz) {
   const int cz = cell(dz > 0 ? fz + 149 : fz - 85), cx = cell(2 * x);
   return map.Blocked(cx, cz) || map.Blocked(cx + 1, cz);
 }
+
+// Every whole-unit position inside the bounds that the wall test lets the
+// eye reach from (x, z) in steps of one unit. Steps of up to a map cell, as
+// the program makes, reach no more: walls are two map cells thick.
+class Reach {
+ public:
+  Reach(const MapFile& map, int x, int z)
+      : x0_(map.bounds.min_x * 32), z0_(map.bounds.min_z * 32),
+        w_((map.bounds.max_x - map.bounds.min_x + 1) * 32), d_((map.bounds.max_z - map.bounds.min_z + 1) * 32),
+        seen_(size_t(w_) * size_t(d_)) {
+    std::vector<std::pair<int, int>> todo = {{x, z}};
+    Mark(x, z);
+    const int steps[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+    while (!todo.empty()) {
+      const auto [px, pz] = todo.back();
+      todo.pop_back();
+      for (const auto& s : steps) {
+        const int nx = px + s[0], nz = pz + s[1];
+        if (!Inside(nx, nz) || Reached(nx, nz) || MoveBlocked(map, px, pz, s[0], s[1])) continue;
+        Mark(nx, nz);
+        todo.push_back({nx, nz});
+      }
+    }
+  }
+  bool Reached(int x, int z) const { return Inside(x, z) && seen_[Index(x, z)]; }
+
+ private:
+  bool Inside(int x, int z) const { return x >= x0_ && z >= z0_ && x < x0_ + w_ && z < z0_ + d_; }
+  size_t Index(int x, int z) const { return size_t(z - z0_) * size_t(w_) + size_t(x - x0_); }
+  void Mark(int x, int z) { seen_[Index(x, z)] = 1; }
+  int x0_, z0_, w_, d_;
+  std::vector<uint8_t> seen_;
+};
 
 TEST(VaultrunMap, FitsTheProgramsTablesWithRoomForWhatItAdds) {
   const MapFile map = BuiltMaze();
@@ -480,6 +513,28 @@ TEST(VaultrunMap, EverythingThePlacesCanMoveFromItsStart) {
     EXPECT_FALSE(MoveBlocked(map, x, z, -1, 0));
     EXPECT_FALSE(MoveBlocked(map, x, z, 0, 1));
     EXPECT_FALSE(MoveBlocked(map, x, z, 0, -1));
+  }
+}
+
+TEST(VaultrunMap, EveryOpenCellCanBeWalkedToFromTheEyesStart) {
+  const MapFile map = BuiltMaze();
+  const Reach reach(map, (64 + 22) * 64, (64 + 28) * 64);
+  for (const mazemap::Placement& p : mazemap::kPlacements) {
+    EXPECT_TRUE(reach.Reached((64 + p.x) * 64, (64 + p.z) * 64)) << mazemap::PlacedName(p.what) << " " << p.x << ", " << p.z;
+  }
+  // A placement cell is walked to when the eye stands on it: its point's
+  // map cell, or the one before it in x or z, lies in the cell (the wall
+  // test keeps the point 74.5 units short of a wall ahead).
+  const mazemap::Bounds& b = map.bounds;
+  for (int cz = b.min_z; cz <= b.max_z; cz += 2) {
+    for (int cx = b.min_x; cx <= b.max_x; cx += 2) {
+      if (map.Blocked(cx, cz)) continue;
+      bool walked = false;
+      for (int z = cz * 32 - 32; z < cz * 32 + 64 && !walked; ++z) {
+        for (int x = cx * 32 - 32; x < cx * 32 + 64 && !walked; ++x) walked = reach.Reached(x, z);
+      }
+      EXPECT_TRUE(walked) << "placement cell " << cx / 2 - 64 << ", " << cz / 2 - 64 << " cannot be walked to";
+    }
   }
 }
 
