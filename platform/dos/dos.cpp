@@ -12,6 +12,7 @@
 #include <ctime>
 #include <filesystem>
 
+#include "platform/dos/program_crash.h"
 #include "platform/dos/program_module.h"
 
 namespace pc {
@@ -28,8 +29,9 @@ constexpr uint16_t kInt20 = 0x0020, kInt21 = 0x0021, kInt22 = 0x0022,
 // The search state DOS keeps in the first 21 bytes of the transfer area.
 constexpr uint32_t kFindPattern = 1;
 constexpr uint32_t kFindAttributes = 12;
-constexpr uint32_t kFindIndex = 13;
-constexpr uint32_t kFindDirectory = 15;
+constexpr uint32_t kFindIndex = 13;       // low word of the next index
+constexpr uint32_t kFindDirectory = 15;   // the listing's number, 32 bits
+constexpr uint32_t kFindIndexHigh = 19;   // high word of the next index
 constexpr uint32_t kFoundAttributes = 0x15;
 constexpr uint32_t kFoundTime = 0x16;
 constexpr uint32_t kFoundDate = 0x18;
@@ -60,6 +62,8 @@ uint16_t HostErrorToDos(int host_errno) {
     case EPERM:
     case EISDIR:
     case EROFS:
+    case EEXIST:
+    case ELOOP:
       return kErrorAccessDenied;
     case ENOTDIR:
       return kErrorPathNotFound;
@@ -92,16 +96,16 @@ Dos::Dos(Machine& machine, const DosConfig& config)
       config_(config),
       arena_(machine.memory(), kFirstMcbSegment,
              TopSegment(config.conventional_kib)),
-      paths_(config.drive_root, StartDirectory(config)) {
+      paths_(StartDirectory(config)),
+      searches_(paths_) {
+  OpenStandardHandles();
   InstallVectors();
   machine_.SetStopHook([this] { OnStop(); });
 }
 
 Dos::~Dos() {
   machine_.SetStopHook(nullptr);
-  for (OpenFile& file : files_) {
-    if (file.fd >= 0) close(file.fd);
-  }
+  for (OpenFile& file : files_) Close(file);
 }
 
 void Dos::InstallVectors() {
@@ -284,70 +288,93 @@ void Dos::ConsoleWrite(std::string_view bytes) {
 
 // ---- Files --------------------------------------------------------------------
 
+// Handles 0-2 are the console, 3 AUX and 4 PRN (nothing attached); they
+// stay open for good.
+void Dos::OpenStandardHandles() {
+  for (uint16_t handle = 0; handle < kFirstFileHandle; ++handle) {
+    files_[handle].device =
+        handle <= 2 ? dosname::Device::kConsole : dosname::Device::kNull;
+  }
+}
+
 Dos::OpenFile* Dos::FileOf(uint16_t handle) {
-  if (handle < kFirstFileHandle || handle >= files_.size()) return nullptr;
+  if (handle >= files_.size()) return nullptr;
   OpenFile& file = files_[handle];
-  return file.fd < 0 ? nullptr : &file;
+  return file.IsOpen() ? &file : nullptr;
 }
 
 void Dos::OpenFileHandle(Registers& r, bool create) {
   std::string name = ReadAsciiz(MakeFarPtr(r.ds, r.dx));
   auto slot = std::find_if(files_.begin() + kFirstFileHandle, files_.end(),
-                           [](const OpenFile& f) { return f.fd < 0; });
+                           [](const OpenFile& f) { return !f.IsOpen(); });
   if (slot == files_.end()) return Fail(r, kErrorTooManyFiles);
-  std::string host_path;
-  int flags = 0;
-  if (create) {
-    DosPaths::Split split = paths_.Resolve(name);
-    auto entry_name = dosname::FromComponent(split.last);
-    if (split.error || !entry_name) return Fail(r, kErrorPathNotFound);
-    DosPaths::Found existing = paths_.FindEntry(name);
-    if (existing.error == 0 && (existing.entry.attributes &
-                                (kAttrDirectory | kAttrReadOnly))) {
-      return Fail(r, kErrorAccessDenied);
-    }
-    host_path = existing.error == 0
-                    ? existing.entry.host_path
-                    : split.host_dir + "/" + dosname::ToText(*entry_name);
-    flags = O_RDWR | O_CREAT | O_TRUNC;
+  uint8_t access = create ? 2 : r.al() & 0x07;
+  if (access > 2) return Fail(r, kErrorInvalidAccess);
+  DosPaths::Found found = paths_.FindEntry(name);
+  if (found.device) {
+    *slot = OpenFile{-1, found.device, current_psp_};
   } else {
-    DosPaths::Found found = paths_.FindEntry(name);
-    if (found.error) return Fail(r, found.error);
-    if (found.entry.attributes & kAttrDirectory) {
-      return Fail(r, kErrorAccessDenied);
-    }
-    static constexpr int kModes[] = {O_RDONLY, O_WRONLY, O_RDWR};
-    uint8_t access = r.al() & 0x07;
-    if (access > 2) return Fail(r, kErrorInvalidAccess);
-    if (access != 0 && (found.entry.attributes & kAttrReadOnly)) {
-      return Fail(r, kErrorAccessDenied);
-    }
-    host_path = found.entry.host_path;
-    flags = kModes[access];
+    uint16_t error = create ? CreateFile(name, found, slot->fd)
+                            : OpenExisting(found, access, slot->fd);
+    if (error) return Fail(r, error);
+    slot->owner = current_psp_;
   }
-  int fd = open(host_path.c_str(), flags | O_CLOEXEC, 0644);
-  if (fd < 0) return Fail(r, HostErrorToDos(errno));
-  slot->fd = fd;
-  slot->owner = current_psp_;
   r.ax = uint16_t(slot - files_.begin());
   Succeed(r);
 }
 
-void Dos::ReadHandle(Registers& r) {
-  if (r.bx < kFirstFileHandle) {  // the console has no input to give
-    r.ax = 0;
-    return Succeed(r);
+// Function 3Dh on what `found` names.
+uint16_t Dos::OpenExisting(const DosPaths::Found& found, uint8_t access,
+                           int& fd) {
+  if (found.error) return found.error;
+  if (found.entry.attributes & kAttrDirectory) return kErrorAccessDenied;
+  if (access != 0 && (found.entry.attributes & kAttrReadOnly)) {
+    return kErrorAccessDenied;
   }
+  static constexpr int kModes[] = {O_RDONLY, O_WRONLY, O_RDWR};
+  fd = open(found.entry.host_path.c_str(), kModes[access] | O_CLOEXEC);
+  return fd < 0 ? HostErrorToDos(errno) : 0;
+}
+
+// Function 3Ch: an existing file is cut to nothing; a new one is made in
+// the directory under its DOS name, and only where no host entry of that
+// name stands (a link leading out of the drive, a pipe).
+uint16_t Dos::CreateFile(const std::string& name, const DosPaths::Found& found,
+                         int& fd) {
+  if (found.error == 0) {
+    if (found.entry.attributes & (kAttrDirectory | kAttrReadOnly)) {
+      return kErrorAccessDenied;
+    }
+    fd = open(found.entry.host_path.c_str(), O_RDWR | O_TRUNC | O_CLOEXEC);
+    return fd < 0 ? HostErrorToDos(errno) : 0;
+  }
+  DosPaths::Split split = paths_.Resolve(name);
+  auto entry_name = dosname::FromComponent(split.last);
+  if (split.error || !entry_name || split.last == "." || split.last == "..") {
+    return kErrorPathNotFound;
+  }
+  std::string host_path =
+      paths_.HostPath(split.dir) + "/" + dosname::ToText(*entry_name);
+  fd = open(host_path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  return fd < 0 ? HostErrorToDos(errno) : 0;
+}
+
+void Dos::ReadHandle(Registers& r) {
   OpenFile* file = FileOf(r.bx);
   if (file == nullptr) return Fail(r, kErrorInvalidHandle);
   std::vector<uint8_t> bytes(r.cx);
   size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = read(file->fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return Fail(r, kErrorAccessDenied);
-    if (n == 0) break;
-    done += size_t(n);
+  if (file->device) {
+    // Neither the console nor NUL has input to give.
+    if (*file->device == dosname::Device::kClock) done = ClockRecord(bytes);
+  } else {
+    while (done < bytes.size()) {
+      ssize_t n = read(file->fd, bytes.data() + done, bytes.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return Fail(r, kErrorAccessDenied);
+      if (n == 0) break;
+      done += size_t(n);
+    }
   }
   machine_.memory().CopyIn(MakeFarPtr(r.ds, r.dx).Linear(), bytes.data(),
                            uint32_t(done));
@@ -356,20 +383,19 @@ void Dos::ReadHandle(Registers& r) {
 }
 
 void Dos::WriteHandle(Registers& r) {
+  OpenFile* file = FileOf(r.bx);
+  if (file == nullptr) return Fail(r, kErrorInvalidHandle);
   std::vector<char> bytes(r.cx);
   machine_.memory().CopyOut(bytes.data(), MakeFarPtr(r.ds, r.dx).Linear(),
                             r.cx);
-  if (r.bx == 1 || r.bx == 2) {
-    ConsoleWrite(std::string_view(bytes.data(), bytes.size()));
+  if (file->device) {
+    // NUL, PRN and AUX take everything; the clock cannot be set.
+    if (*file->device == dosname::Device::kConsole) {
+      ConsoleWrite(std::string_view(bytes.data(), bytes.size()));
+    }
     r.ax = r.cx;
     return Succeed(r);
   }
-  if (r.bx < kFirstFileHandle) {  // AUX and PRN take everything
-    r.ax = r.cx;
-    return Succeed(r);
-  }
-  OpenFile* file = FileOf(r.bx);
-  if (file == nullptr) return Fail(r, kErrorInvalidHandle);
   if (bytes.empty()) {  // a write of no bytes cuts the file here
     off_t here = lseek(file->fd, 0, SEEK_CUR);
     if (ftruncate(file->fd, here) != 0) return Fail(r, kErrorAccessDenied);
@@ -387,31 +413,35 @@ void Dos::SeekHandle(Registers& r) {
   if (file == nullptr) return Fail(r, kErrorInvalidHandle);
   static constexpr int kWhence[] = {SEEK_SET, SEEK_CUR, SEEK_END};
   if (r.al() > 2) return Fail(r, kErrorInvalidFunction);
-  // From the start the offset is unsigned; from here or the end, signed.
-  uint32_t raw = (uint32_t{r.cx} << 16) | r.dx;
-  off_t offset = r.al() == 0 ? off_t(raw) : off_t(int32_t(raw));
-  off_t position = lseek(file->fd, offset, kWhence[r.al()]);
-  if (position < 0) return Fail(r, kErrorInvalidFunction);
+  off_t position = 0;  // a device stays at its start
+  if (!file->device) {
+    // From the start the offset is unsigned; from here or the end, signed.
+    uint32_t raw = (uint32_t{r.cx} << 16) | r.dx;
+    off_t offset = r.al() == 0 ? off_t(raw) : off_t(int32_t(raw));
+    position = lseek(file->fd, offset, kWhence[r.al()]);
+    if (position < 0) return Fail(r, kErrorInvalidFunction);
+  }
   r.ax = uint16_t(position);
   r.dx = uint16_t(uint32_t(position) >> 16);
   Succeed(r);
 }
 
 void Dos::CloseHandle(Registers& r) {
-  if (r.bx < kFirstFileHandle) return Succeed(r);
   OpenFile* file = FileOf(r.bx);
   if (file == nullptr) return Fail(r, kErrorInvalidHandle);
-  close(file->fd);
-  *file = OpenFile{};
+  if (r.bx >= kFirstFileHandle) Close(*file);
   Succeed(r);
 }
 
+void Dos::Close(OpenFile& file) {
+  if (file.fd >= 0) close(file.fd);
+  file = OpenFile{};
+}
+
 void Dos::CloseFilesOf(uint16_t owner) {
-  for (OpenFile& file : files_) {
-    if (file.fd >= 0 && file.owner == owner) {
-      close(file.fd);
-      file = OpenFile{};
-    }
+  for (size_t handle = kFirstFileHandle; handle < files_.size(); ++handle) {
+    OpenFile& file = files_[handle];
+    if (file.IsOpen() && file.owner == owner) Close(file);
   }
 }
 
@@ -422,46 +452,42 @@ void Dos::FindFirst(Registers& r) {
   if (split.error) return Fail(r, kErrorPathNotFound);
   auto pattern = dosname::FromPattern(split.last);
   if (!pattern) return Fail(r, kErrorNoMoreFiles);
-  auto known = std::find(searched_dirs_.begin(), searched_dirs_.end(),
-                         split.host_dir);
-  uint16_t directory = uint16_t(known - searched_dirs_.begin());
-  if (known == searched_dirs_.end()) searched_dirs_.push_back(split.host_dir);
   Memory& memory = machine_.memory();
   uint32_t dta = dta_.Linear();
   memory.Fill(dta, 0, kFoundAttributes);
   memory.Write8(dta, 3);
   memory.CopyIn(dta + kFindPattern, pattern->data(), uint32_t(pattern->size()));
   memory.Write8(dta + kFindAttributes, r.cl());
-  memory.Write16(dta + kFindDirectory, directory);
+  memory.Write32(dta + kFindDirectory, searches_.Begin(split.dir));
   uint16_t error = FindFrom(dta, 0);
   error ? Fail(r, error) : Succeed(r);
 }
 
 void Dos::FindNext(Registers& r) {
   uint32_t dta = dta_.Linear();
-  uint16_t error = FindFrom(dta, machine_.memory().Read16(dta + kFindIndex));
+  Memory& memory = machine_.memory();
+  size_t index = memory.Read16(dta + kFindIndex) |
+                 size_t{memory.Read16(dta + kFindIndexHigh)} << 16;
+  uint16_t error = FindFrom(dta, index);
   error ? Fail(r, error) : Succeed(r);
 }
 
-// Lists the directory anew and takes the next admitted match from `index`
-// on, so that searches need no state outside the transfer area.
+// Takes the next admitted match from `index` on in the search's listing.
 uint16_t Dos::FindFrom(uint32_t dta, size_t index) {
   Memory& memory = machine_.memory();
-  uint16_t directory = memory.Read16(dta + kFindDirectory);
-  if (directory >= searched_dirs_.size()) return kErrorNoMoreFiles;
-  const std::string& host_dir = searched_dirs_[directory];
+  const std::vector<HostEntry>* entries =
+      searches_.Listing(memory.Read32(dta + kFindDirectory));
+  if (entries == nullptr) return kErrorNoMoreFiles;
   dosname::EntryName pattern;
   memory.CopyOut(pattern.data(), dta + kFindPattern, uint32_t(pattern.size()));
   uint8_t search = memory.Read8(dta + kFindAttributes);
-  std::vector<HostEntry> entries =
-      ListHostDirectory(host_dir, paths_.IsRoot(host_dir));
-  for (size_t i = index; i < entries.size(); ++i) {
-    const HostEntry& entry = entries[i];
+  for (size_t i = index; i < entries->size(); ++i) {
+    const HostEntry& entry = (*entries)[i];
     if (!dosname::Matches(pattern, entry.name) ||
         !SearchAdmits(search, entry.attributes)) {
       continue;
     }
-    memory.Write16(dta + kFindIndex, uint16_t(i + 1));
+    WriteFindIndex(dta, i + 1);
     memory.Write8(dta + kFoundAttributes, entry.attributes);
     memory.Write16(dta + kFoundTime, entry.time);
     memory.Write16(dta + kFoundDate, entry.date);
@@ -471,8 +497,13 @@ uint16_t Dos::FindFrom(uint32_t dta, size_t index) {
     memory.CopyIn(dta + kFoundName, name.data(), 13);
     return 0;
   }
-  memory.Write16(dta + kFindIndex, uint16_t(entries.size()));
+  WriteFindIndex(dta, entries->size());
   return kErrorNoMoreFiles;
+}
+
+void Dos::WriteFindIndex(uint32_t dta, size_t index) {
+  machine_.memory().Write16(dta + kFindIndex, uint16_t(index));
+  machine_.memory().Write16(dta + kFindIndexHigh, uint16_t(index >> 16));
 }
 
 // ---- Time -------------------------------------------------------------------------
@@ -528,6 +559,22 @@ void Dos::GetDate(Registers& r) {
   r.set_dh(uint8_t(unsigned(date.month())));
   r.set_dl(uint8_t(unsigned(date.day())));
   r.set_al(uint8_t(weekday(day).c_encoding()));
+}
+
+size_t Dos::ClockRecord(std::vector<uint8_t>& bytes) {
+  using namespace std::chrono;
+  Moment now = Now(machine_, config_);
+  auto days = uint16_t((now.day - sys_days(year(1980) / 1 / 1)).count());
+  int64_t centis = now.hundredths;
+  const uint8_t record[6] = {uint8_t(days),
+                             uint8_t(days >> 8),
+                             uint8_t(centis / 6000 % 60),
+                             uint8_t(centis / 360000),
+                             uint8_t(centis % 100),
+                             uint8_t(centis / 100 % 60)};
+  size_t count = std::min(bytes.size(), sizeof record);
+  std::copy_n(record, count, bytes.begin());
+  return count;
 }
 
 // ---- Memory -------------------------------------------------------------------------
@@ -596,32 +643,40 @@ Dos::RunResult Dos::Execute(const ExecRequest& request) {
   load_failure_ = reason;
   if (!module) return {error, 0};
   if (module->image_paragraphs() < kMinImageParagraphs) {
-    load_failure_ = request.host_path + " reserves too little memory for its image";
+    load_failure_ = "the program file reserves too little memory for its image";
     return {kErrorInvalidFormat, 0};
   }
   uint16_t psp = StartProgram(request, module->image_paragraphs());
   if (psp == 0) {
-    load_failure_ = "not enough memory for " + request.dos_name;
+    load_failure_ = "not enough memory";
     return {kErrorNoMemory, 0};
   }
-  int exit_code = kStoppedExitCode;
-  try {
-    exit_code = module->entry()(&machine_, psp);
-  } catch (const ProgramTermination& end) {
-    exit_code = end.exit_code;
-  } catch (const StopRequest&) {
-    exit_code = kStoppedExitCode;
-  } catch (const std::exception& failure) {
-    std::fprintf(stderr, "dos: %s ended by a failure: %s\n",
-                 request.dos_name.c_str(), failure.what());
-  } catch (...) {
-    std::fprintf(stderr, "dos: %s ended by a failure\n",
-                 request.dos_name.c_str());
-  }
+  ProgramCrashWatch watch(request.dos_name, *module);
+  int exit_code = RunEntry(*module, psp, request.dos_name);
   EndProgram(psp);
   module.reset();
   last_exit_ = uint8_t(exit_code);
   return {0, exit_code & 0xFF};
+}
+
+// The program's own run time turns every way out into an exit code; what
+// still escapes it (a program file that does without it) is reported here.
+int Dos::RunEntry(const ProgramModule& module, uint16_t psp,
+                  const std::string& dos_name) {
+  try {
+    return module.entry()(&machine_, psp);
+  } catch (const ProgramTermination& end) {
+    return end.exit_code;
+  } catch (const StopRequest&) {
+    return kStoppedExitCode;
+  } catch (const std::exception& failure) {
+    std::fprintf(stderr, "dos: %s ended by an unexpected exception: %s\n",
+                 dos_name.c_str(), failure.what());
+  } catch (...) {
+    std::fprintf(stderr, "dos: %s ended by an unexpected exception\n",
+                 dos_name.c_str());
+  }
+  return kUnexpectedExceptionExitCode;
 }
 
 // The environment block: the strings (a copy of the parent's, or of the

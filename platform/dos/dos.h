@@ -7,18 +7,22 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/dos/dos_config.h"
 #include "platform/dos/dos_paths.h"
+#include "platform/dos/dos_search.h"
 #include "platform/dos/memory_arena.h"
 #include "platform/dos/program_end.h"
 #include "platform/dos/psp.h"
 #include "platform/machine/machine.h"
 
 namespace pc {
+
+class ProgramModule;
 
 constexpr uint16_t kDosSegment = 0x0070;
 constexpr uint16_t kFirstMcbSegment = 0x0120;
@@ -65,9 +69,12 @@ class Dos {
   DosPaths& paths() { return paths_; }
 
  private:
+  // A handle: a host file, or a device.
   struct OpenFile {
     int fd = -1;
+    std::optional<dosname::Device> device;
     uint16_t owner = 0;
+    bool IsOpen() const { return fd >= 0 || device.has_value(); }
   };
   // A program that runs: its prefix, the extent of its first block (unbound
   // at its end) and whether the stop request has reached it.
@@ -91,22 +98,31 @@ class Dos {
 
   // Console and files.
   void ConsoleWrite(std::string_view bytes);
+  void OpenStandardHandles();
   void OpenFileHandle(Registers& r, bool create);
+  uint16_t OpenExisting(const DosPaths::Found& found, uint8_t access, int& fd);
+  uint16_t CreateFile(const std::string& name, const DosPaths::Found& found,
+                      int& fd);
   void ReadHandle(Registers& r);
   void WriteHandle(Registers& r);
   void SeekHandle(Registers& r);
   void CloseHandle(Registers& r);
   OpenFile* FileOf(uint16_t handle);
+  void Close(OpenFile& file);
   void CloseFilesOf(uint16_t owner);
 
   // Directory search.
   void FindFirst(Registers& r);
   void FindNext(Registers& r);
   uint16_t FindFrom(uint32_t dta, size_t index);
+  void WriteFindIndex(uint32_t dta, size_t index);
 
   // Time.
   void GetTime(Registers& r);
   void GetDate(Registers& r);
+  // What reading CLOCK$ gives: days since 1 January 1980, minutes, hours,
+  // hundredths, seconds; as much of it as `bytes` holds. Returns the count.
+  size_t ClockRecord(std::vector<uint8_t>& bytes);
 
   // Memory.
   void Allocate(Registers& r);
@@ -116,6 +132,8 @@ class Dos {
   // Programs.
   void Exec(Registers& r);
   RunResult Execute(const ExecRequest& request);
+  int RunEntry(const ProgramModule& module, uint16_t psp,
+               const std::string& dos_name);
   uint16_t BuildEnvironment(const ExecRequest& request, uint16_t owner);
   void BuildPsp(uint16_t psp, uint16_t top, uint16_t environment,
                 uint16_t image_paragraphs, const ExecRequest& request);
@@ -130,7 +148,7 @@ class Dos {
   MemoryArena arena_;
   DosPaths paths_;
   std::array<OpenFile, 20> files_{};
-  std::vector<std::string> searched_dirs_;
+  SearchListings searches_;
   std::vector<Running> running_;
   uint16_t current_psp_ = 0;
   FarPtr dta_{};

@@ -21,11 +21,10 @@ struct DosConfig {
   // Conventional memory in KiB (at most 640); DOS keeps everything below
   // segment 0120h, programs get the rest.
   uint16_t conventional_kib = 640;
-  // Host directory that is the current directory of drive C: at start-up;
-  // empty: the host process's working directory.
+  // Host directory that is drive C: (its root "\", and the current
+  // directory at start-up); DOS reaches nothing outside it. Empty: the host
+  // process's working directory.
   std::string start_directory;
-  // Host directory that is the root "\" of drive C:.
-  std::string drive_root = "/";
   // With a virtual (headless) clock the time of day and the date run from
   // these, plus machine time, so that runs repeat exactly.
   DosDate start_date;

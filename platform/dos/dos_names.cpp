@@ -108,4 +108,24 @@ std::string ToText(const EntryName& name) {
   return text;
 }
 
+std::optional<Device> DeviceNamed(const EntryName& name) {
+  static constexpr struct {
+    const char* base;  // blank-padded to eight characters
+    Device device;
+  } kDevices[] = {
+      {"CON     ", Device::kConsole}, {"NUL     ", Device::kNull},
+      {"CLOCK$  ", Device::kClock},   {"PRN     ", Device::kNull},
+      {"AUX     ", Device::kNull},    {"LPT1    ", Device::kNull},
+      {"LPT2    ", Device::kNull},    {"LPT3    ", Device::kNull},
+      {"COM1    ", Device::kNull},    {"COM2    ", Device::kNull},
+      {"COM3    ", Device::kNull},    {"COM4    ", Device::kNull},
+  };
+  for (const auto& known : kDevices) {
+    if (std::memcmp(name.data(), known.base, kBaseLength) == 0) {
+      return known.device;
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace pc::dosname

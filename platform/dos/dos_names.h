@@ -36,4 +36,11 @@ bool Matches(const EntryName& pattern, const EntryName& name);
 // "BASE.EXT" (or "BASE" without an extension), as listings give names.
 std::string ToText(const EntryName& name);
 
+// The character devices DOS knows by name in every directory, with any
+// extension: CON (the console), NUL, CLOCK$ (the clock record). PRN, AUX,
+// LPT1-LPT3 and COM1-COM4 have nothing attached on this machine and behave
+// as NUL.
+enum class Device { kConsole, kNull, kClock };
+std::optional<Device> DeviceNamed(const EntryName& name);
+
 }  // namespace pc::dosname

@@ -20,4 +20,8 @@ struct StopRequest {};
 // The exit code of a program ended by a stop request.
 inline constexpr uint8_t kStoppedExitCode = 255;
 
+// The exit code (and run-time error number) of a program that a C++
+// exception not meant for the machine ended.
+inline constexpr uint8_t kUnexpectedExceptionExitCode = 217;
+
 }  // namespace pc

@@ -1,5 +1,6 @@
 // Binding, program start and end, processor, memory and vectors.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "platform/dos/psp.h"
@@ -40,7 +41,7 @@ constexpr uint16_t kSearchAreaBytes = 64;
 constexpr uint16_t kRuntimeAreaBytes = pc::kMinImageParagraphs * 16;
 constexpr uint16_t kFirstHandlerOffset = kRuntimeAreaBytes;
 constexpr int kFaultExitCode = 216;
-constexpr int kFailureExitCode = 217;
+constexpr int kFailureExitCode = pc::kUnexpectedExceptionExitCode;
 
 // A program unwound out of an interrupt handler leaves interrupts off and
 // its line in service at the interrupt controller: put both right.
@@ -54,7 +55,7 @@ void RecoverInterruptState() {
 
 // Runs `step`, turning every way out of it into an exit code: `normal` when
 // it returns, the code of a Halt, 255 for a stop request, and a run-time
-// error report for a machine fault or a failure of the host code.
+// error report for a machine fault or any other exception.
 int RunGuarded(const std::function<void()>& step, int normal) {
   try {
     step();
@@ -75,6 +76,11 @@ int RunGuarded(const std::function<void()>& step, int normal) {
     WriteLn("Runtime error " + std::to_string(kFailureExitCode) + ": " +
             failure.what());
     return kFailureExitCode;
+  } catch (...) {
+    RecoverInterruptState();
+    WriteLn("Runtime error " + std::to_string(kFailureExitCode) +
+            ": ended by an unexpected exception");
+    return kFailureExitCode;
   }
 }
 
@@ -86,6 +92,24 @@ int RunExitProcs(int exit_code) {
     exit_code = RunGuarded(step, exit_code);
   }
   return exit_code;
+}
+
+// exit() or quick_exit() called by the program never comes back to the
+// machine, but its exit procedures still run, from the process's own exit
+// steps (this copy of the run time registers them once).
+void RunExitProcsAtProcessExit() {
+  detail::State& s = state();
+  if (!s.running) return;
+  s.running = false;
+  RunExitProcs(0);
+}
+
+void RegisterProcessExitStep() {
+  static bool registered = false;
+  if (registered) return;
+  registered = true;
+  std::atexit(RunExitProcsAtProcessExit);
+  std::at_quick_exit(RunExitProcsAtProcessExit);
 }
 
 }  // namespace
@@ -122,7 +146,11 @@ int RunProgram(pc::ProgramServices* services, uint16_t psp_segment,
 }
 
 int RunAsProgram(const std::function<void()>& body) {
-  return RunExitProcs(RunGuarded(body, 0));
+  RegisterProcessExitStep();
+  state().running = true;
+  int exit_code = RunExitProcs(RunGuarded(body, 0));
+  state().running = false;
+  return exit_code;
 }
 
 void AddExitProc(std::function<void()> step) {

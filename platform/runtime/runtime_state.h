@@ -26,6 +26,7 @@ struct State {
   pc::ProgramServices* machine = nullptr;
   uint16_t psp = 0;
   std::vector<std::function<void()>> exit_procs;
+  bool running = false;  // inside RunAsProgram: main part or exit procedures
   Heap heap;
   uint16_t io_result = 0;
   // The run time's data area at the start of the program image: the search

@@ -54,14 +54,15 @@ TEST_F(DosServicesTest, FindListsSortedEightThreeNamesWithAttributes) {
   EXPECT_EQ(List("*.*", 0), (std::vector<std::string>{
                                 "ALPHA.PAL 32 1", "BETA 32 0",
                                 "LOCKED.DAT 33 1", "ZETA.TXT 32 5"}));
+  // The drive's root has no "." and ".."; a subdirectory lists them first.
   EXPECT_EQ(List("*.*", rt::kDirectory),
-            (std::vector<std::string>{". 16 0", ".. 16 0", "ALPHA.PAL 32 1",
-                                      "BETA 32 0", "DATA 16 0",
-                                      "FIRE.FNT 16 0", "LOCKED.DAT 33 1",
-                                      "ZETA.TXT 32 5"}));
+            (std::vector<std::string>{"ALPHA.PAL 32 1", "BETA 32 0",
+                                      "DATA 16 0", "FIRE.FNT 16 0",
+                                      "LOCKED.DAT 33 1", "ZETA.TXT 32 5"}));
   EXPECT_EQ(List("*", rt::kDirectory),
-            (std::vector<std::string>{". 16 0", ".. 16 0", "BETA 32 0",
-                                      "DATA 16 0"}));
+            (std::vector<std::string>{"BETA 32 0", "DATA 16 0"}));
+  EXPECT_EQ(List("DATA\\*.*", rt::kDirectory),
+            (std::vector<std::string>{". 16 0", ".. 16 0"}));
   // "?" matches the blanks of shorter names too.
   EXPECT_EQ(List("?????.*", 0),
             (std::vector<std::string>{"ALPHA.PAL 32 1", "BETA 32 0",
@@ -88,9 +89,7 @@ TEST_F(DosServicesTest, SearchesInDifferentDirectoriesInterleave) {
 }
 
 TEST(DosPathsTest, PathsResolveCaseInsensitivelyFromCurrentDirectoryOrRoot) {
-  pctest::TestPcOptions options;
-  options.drive_root_is_dir = true;
-  pctest::TestPc machine(options);
+  pctest::TestPc machine;
   machine.WriteFile("Data/Fire.Pal", "pal");
   machine.WriteFile("Data/Sub/x.y", "");
   ASSERT_EQ(machine.dos().paths().ChangeDirectory("DATA\\SUB"), 0);
@@ -103,7 +102,8 @@ TEST(DosPathsTest, PathsResolveCaseInsensitivelyFromCurrentDirectoryOrRoot) {
       {"C:..\\FIRE.PAL", 0},
       {"\\DATA\\FIRE.PAL", 0},
       {"c:/data/fire.pal", 0},
-      {"\\..\\..\\DATA\\.\\FIRE.PAL", 0},  // ".." stops at the root
+      {"\\DATA\\.\\FIRE.PAL", 0},
+      {"\\..\\DATA\\FIRE.PAL", 3},  // the root has no ".."
       {"..\\SUB\\..\\FIRE.PAL", 0},
       {"..\\FIRE.PALETTE", 0},  // DOS cuts the extension to three
       {"..\\FIRE.PAX", 2},
@@ -166,7 +166,7 @@ TEST_F(DosServicesTest, ChangeAndGetCurrentDirectory) {
   r.si = buffer.offset;
   ASSERT_FALSE(Call(0x47, r).carry());
   std::string dir(reinterpret_cast<const char*>(rt::HostPtr(buffer)));
-  EXPECT_EQ(dir.substr(dir.size() - 4), "\\SUB");
+  EXPECT_EQ(dir, "SUB");
   name = Text("NOTHERE");
   r = {};
   r.ds = name.segment;

@@ -23,8 +23,9 @@ std::filesystem::path MakeTemporaryDirectory() {
 TestPc::TestPc(const TestPcOptions& options) : dir_(MakeTemporaryDirectory()) {
   pc::PcConfig config;
   config.dos.conventional_kib = options.conventional_kib;
-  config.dos.start_directory = dir_.string();
-  if (options.drive_root_is_dir) config.dos.drive_root = dir_.string();
+  std::filesystem::path drive = dir_ / options.drive_subdirectory;
+  std::filesystem::create_directories(drive);
+  config.dos.start_directory = drive.string();
   config.dos.output = [this](std::string_view bytes) { output_ += bytes; };
   pc_ = std::make_unique<pc::Pc>(config);
   psp_ = pc_->dos().CreateProgramBlock(options.command_tail,

@@ -1,8 +1,8 @@
 // The in-process test fixture: a headless PC whose current program is a
 // memory block owned by the test itself, with the run time bound to it, so
 // that tests drive units exactly as a program would, without a program
-// file. Standard output is captured and the current directory is a fresh
-// temporary host directory, removed afterwards.
+// file. Standard output is captured and drive C: is a fresh temporary host
+// directory (its root is the current directory), removed afterwards.
 #pragma once
 
 #include <cstdint>
@@ -19,9 +19,9 @@ struct TestPcOptions {
   std::string command_tail;         // as DOS passes it: usually " ARGS"
   uint16_t conventional_kib = 640;  // less: a machine short of memory
   uint16_t image_paragraphs = 0x40;
-  // The temporary directory is also the root "\" of drive C: (instead of
-  // the host's root).
-  bool drive_root_is_dir = false;
+  // Drive C: is this subdirectory of dir() (made when missing) instead of
+  // dir() itself, so that a test can put host files beside the drive.
+  std::string drive_subdirectory;
 };
 
 class TestPc {
@@ -40,7 +40,8 @@ class TestPc {
   const std::string& output() const { return output_; }
   std::string TakeOutput();
 
-  // The current directory of the machine (a host directory of the test).
+  // The test's temporary host directory: drive C:, and the machine's
+  // current directory at start, unless the drive is a subdirectory of it.
   const std::filesystem::path& dir() const { return dir_; }
   // Creates a file (and the directories on its way) below dir().
   void WriteFile(const std::string& relative_path, std::string_view bytes);
