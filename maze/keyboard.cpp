@@ -57,22 +57,17 @@ void KeyInterrupt(pc::Registers&) {
 }
 
 // A machine without a mouse driver may hold a null vector 33h: calling it
-// would jump into the vector table. A driver stub that only returns leaves
-// the registers as they were set, so every query starts from zeros.
-bool MouseDriverPresent() {
-  return !rt::GetIntVec(kMouseInterrupt).IsNull();
-}
+// would jump into the vector table, so that counts as an answer of zeros.
+// A driver stub that only returns leaves the registers as they were set,
+// and BX starts at 0, so the buttons read as up there too.
+bool MouseDriverPresent() { return !rt::GetIntVec(kMouseInterrupt).IsNull(); }
 
 pc::Registers MouseCall(uint16_t function, uint16_t cx = 0, uint16_t dx = 0) {
   pc::Registers regs;
+  if (!MouseDriverPresent()) return regs;
   regs.ax = function;
-  regs.bx = 0;
   regs.cx = cx;
   regs.dx = dx;
-  if (!MouseDriverPresent()) {
-    regs.ax = regs.bx = regs.cx = regs.dx = 0;
-    return regs;
-  }
   rt::Intr(kMouseInterrupt, regs);
   return regs;
 }
