@@ -81,11 +81,24 @@ void Partition(Record** table, int16_t& visible, Keep keep) {
   }
 }
 
+// Both ends in front of the eye and nearer than this height gives (25
+// units): a wall the eye stands right before. The wall test lets the eye
+// come to 42.5 units of a wall it walks toward on the -x or -z side, where
+// a wall face spans the whole view and stands taller than 256 pixels; the
+// general rule would drop it and show the room behind through it. Down to
+// this height the projected columns stay well inside 16 bits.
+constexpr unsigned kNearWallHeight = 512;
+
+bool NearWallBeforeEye(const TxtObj& o) {
+  return ScreenH[o.PointA] <= kNearWallHeight && ScreenH[o.PointB] <= kNearWallHeight;
+}
+
 bool SegmentFacesEye(const TxtObj& o) {
   const int xa = ScreenX[o.PointA], xb = ScreenX[o.PointB];
-  return xb >= 0 && xa < kViewColumns && xb > xa &&
-         !(xa < 0 && xb >= kViewColumns) &&
-         (ScreenH[o.PointA] <= 256 || ScreenH[o.PointB] <= 256);
+  if (!(xb >= 0 && xa < kViewColumns && xb > xa)) return false;
+  return (!(xa < 0 && xb >= kViewColumns) &&
+          (ScreenH[o.PointA] <= 256 || ScreenH[o.PointB] <= 256)) ||
+         NearWallBeforeEye(o);
 }
 
 // A figure standing at point A whose half width on screen is `half`.

@@ -26,7 +26,7 @@ namespace cost {
 constexpr uint32_t kPointTest = 40;
 // A point inside the box: four 32-bit multiplications, two divisions and
 // the stores, in the table code's far-pointer arithmetic (calibrated).
-constexpr uint32_t kPointProjection = 1700;
+constexpr uint32_t kPointProjection = 2000;
 // Per object and per occluder: the visibility test, the depth key, the far
 // test and its share of the partition and the sort.
 constexpr uint32_t kObjectVisibility = 400;

@@ -31,11 +31,15 @@ const VisibilityCase kVisibilityCases[] = {
     {"segment whose A end is behind the eye", kWallSegment, {BehindEye, BehindEye}, {100, 50}, false},
     {"segment seen from behind", kWallSegment, {100, 50}, {10, 50}, false},
     {"segment seen edge-on", kWallSegment, {80, 50}, {80, 50}, false},
-    {"segment across the whole view", kWallSegment, {-5, 50}, {300, 50}, false},
+    // A wall the eye stands right before spans the whole view: drawn while
+    // neither end is nearer than a 512-pixel height.
+    {"segment across the whole view", kWallSegment, {-5, 50}, {300, 50}, true},
+    {"segment across the view, one end too near", kWallSegment, {-5, 513}, {300, 300}, false},
     {"segment ending in column 0", kWallSegment, {-5, 50}, {0, 50}, true},
     {"segment starting in column 255", kWallSegment, {255, 50}, {400, 50}, true},
     {"segment left of the view", kWallSegment, {-20, 50}, {-1, 50}, false},
-    {"segment too near at both ends", kWallSegment, {10, 257}, {100, 257}, false},
+    {"segment near at both ends", kWallSegment, {10, 512}, {100, 257}, true},
+    {"segment too near at both ends", kWallSegment, {10, 513}, {100, 257}, false},
     {"segment near at one end only", kWallSegment, {10, 5000}, {100, 256}, true},
     {"sprite touching the left edge", kSprite, {-10, 10}, {}, true},
     {"sprite left of the view", kSprite, {-11, 10}, {}, false},

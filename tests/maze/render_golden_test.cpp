@@ -23,16 +23,17 @@ struct Golden {
   int processor_class;
 };
 
-// The start view (creatures, a worm and balls in an open room), the same
-// drawn by the 286's routines, a wall of the logo texture seen at an angle,
-// a brick corner looking south-west, and a wall so near that its columns are
-// cut at the top and bottom of the view.
+// The start view (a creature, a worm and balls in the marble hall), the same
+// drawn by the 286's routines, walls of the logo texture seen at an angle,
+// a stone corridor looking east, and a marble wall 42 units ahead, as near
+// as the wall test lets the eye walk toward -x: it spans the whole view and
+// is drawn.
 const Golden kGoldens[] = {
     {"start.png", {5504, 5888, 0}, 2},
     {"start_286.png", {5504, 5888, 0}, 1},
-    {"logo_room.png", {5216, 4768, 90}, 2},
-    {"brick_corner.png", {4213, 6624, 225}, 2},
-    {"near_wall.png", {4597, 5472, 90}, 2},
+    {"logo_room.png", {5184, 4864, 0}, 2},
+    {"stone_corridor.png", {4416, 5376, 90}, 2},
+    {"near_wall.png", {5098, 5920, 270}, 2},
 };
 
 SessionOptions Options(int processor_class) {
