@@ -3,12 +3,16 @@
 #include <algorithm>
 
 #include "engine/engine_state.h"
+#include "engine/sprite_layout.h"
 #include "platform/runtime/runtime.h"
 
 namespace engine {
 namespace {
 
-int16_t Signed(const uint8_t* at) { return int16_t(at[0] | (at[1] << 8)); }
+namespace field = sprite_layout::field;
+using sprite_layout::kHeaderSize;
+using sprite_layout::kNoFirst;
+using sprite_layout::ReadSigned;
 
 // A slot's sprite as the test sees it: its virtual box and the four bound
 // tables of its record.
@@ -19,21 +23,18 @@ struct Outline {
   const uint8_t* column_first;  // `width` words
   const uint8_t* column_last;
 
-  int RowFirst(int r) const { return Signed(row_first + 2 * r); }
-  int RowLast(int r) const { return Signed(row_last + 2 * r); }
-  int ColumnFirst(int c) const { return Signed(column_first + 2 * c); }
-  int ColumnLast(int c) const { return Signed(column_last + 2 * c); }
+  int RowFirst(int r) const { return ReadSigned(row_first, 2 * r); }
+  int RowLast(int r) const { return ReadSigned(row_last, 2 * r); }
+  int ColumnFirst(int c) const { return ReadSigned(column_first, 2 * c); }
+  int ColumnLast(int c) const { return ReadSigned(column_last, 2 * c); }
 };
 
-constexpr int kNoFirst = 16000;
-constexpr uint32_t kHeaderBytes = 50;
-
-// The table at header offset `field` with `count` words, or null when it
-// does not lie inside the record.
-const uint8_t* Table(const uint8_t* header, uint32_t field, uint32_t count,
+// The table whose offset is the header field `table_field`, with `count`
+// words, or null when it does not lie inside the record.
+const uint8_t* Table(const uint8_t* record, uint32_t table_field, uint32_t count,
                      uint32_t record_size) {
-  uint32_t at = uint16_t(Signed(header + field));
-  return at + 2 * count <= record_size ? header + at : nullptr;
+  uint32_t at = sprite_layout::ReadWord(record, table_field);
+  return at + 2 * count <= record_size ? record + at : nullptr;
 }
 
 // False for a slot number outside 0..499, an empty slot, a sprite number
@@ -42,20 +43,21 @@ bool OutlineOf(int slot, Outline& out) {
   if (slot < 0 || slot >= kSlotCount) return false;
   int s = SlotShape[slot];
   if (s <= 0 || s > kMaxSprite || SpriteSeg[s] == 0) return false;
-  pc::FarPtr record{0, SpriteSeg[s]};
-  if (!rt::Mem().IsPlainRam(record.Linear(), kHeaderBytes)) return false;
-  const uint8_t* header = rt::HostPtr(record);
-  uint32_t size = uint16_t(Signed(header + 16));
-  if (size < kHeaderBytes || !rt::Mem().IsPlainRam(record.Linear(), size))
+  pc::FarPtr at{0, SpriteSeg[s]};
+  if (!rt::Mem().IsPlainRam(at.Linear(), kHeaderSize)) return false;
+  const uint8_t* bytes = rt::HostPtr(at);
+  const sprite_layout::RecordView record(bytes);
+  uint32_t size = record.RecordSize();
+  if (size < kHeaderSize || !rt::Mem().IsPlainRam(at.Linear(), size))
     return false;
   out.x = SlotX[slot];
   out.y = SlotY[slot];
-  out.width = 4 * uint16_t(Signed(header + 8));
-  out.height = uint16_t(Signed(header + 10));
-  out.row_first = Table(header, 42, out.height, size);
-  out.row_last = Table(header, 44, out.height, size);
-  out.column_first = Table(header, 46, out.width, size);
-  out.column_last = Table(header, 48, out.width, size);
+  out.width = 4 * record.RowBytes();
+  out.height = record.Height();
+  out.row_first = Table(bytes, field::kRowFirst, out.height, size);
+  out.row_last = Table(bytes, field::kRowLast, out.height, size);
+  out.column_first = Table(bytes, field::kColumnFirst, out.width, size);
+  out.column_last = Table(bytes, field::kColumnLast, out.width, size);
   return out.row_first && out.row_last && out.column_first && out.column_last;
 }
 

@@ -18,7 +18,6 @@ uint16_t GrabCutLeft = 0, GrabCutRight = 0, GrabCutTop = 0, GrabCutBottom = 0;
 
 namespace {
 
-constexpr int kRowBytes = 80;
 constexpr uint16_t kBackgroundPage = 2;
 constexpr uint32_t kImageHeader = 4;  // width and height words
 
@@ -26,20 +25,19 @@ struct Point {
   int x, y;
 };
 
-// The four planes of a page as host memory: pixel (x, y) is byte
-// 80 * y + x div 4 of plane x mod 4. The background buffer's planes are its
-// four blocks; the video pages are reached through the adapter's planes.
+// The four planes of a page as host memory. The background buffer's planes
+// are its four blocks; the video pages are reached through the adapter's
+// planes.
 struct PagePlanes {
   std::array<uint8_t*, 4> plane{};
-  uint8_t& At(int x, int y) const { return plane[x & 3][kRowBytes * y + (x >> 2)]; }
+  uint8_t& At(int x, int y) const { return plane[x & 3][PlaneByte(x, y)]; }
 };
 
 // False when the page cannot be reached (a video page on an adapter that
 // does not offer its planes): nothing is drawn then.
 bool ReachPage(uint16_t page, PagePlanes& out) {
   if (page == kBackgroundPage) {
-    uint8_t* buffer = BackgroundBytes();
-    for (int p = 0; p < 4; ++p) out.plane[p] = buffer + p * kPageBytes;
+    for (int p = 0; p < 4; ++p) out.plane[p] = BackgroundPlane(p);
     return true;
   }
   if (!PlanesAvailable()) return false;
@@ -183,9 +181,8 @@ void CopyPageToRuns(const ScreenRect& r, const PagePlanes& planes,
   uint8_t* run = block + kImageHeader;
   for (int k = 0; k < 4; ++k) {
     int n = RunLength(width, k);
-    const uint8_t* from = planes.plane[(r.x1 + k) & 3] + kRowBytes * r.y1 +
-                          (r.x1 + k) / 4;
-    for (int y = 0; y < height; ++y, run += n) std::memcpy(run, from + kRowBytes * y, n);
+    const uint8_t* from = &planes.At(r.x1 + k, r.y1);
+    for (int y = 0; y < height; ++y, run += n) std::memcpy(run, from + kPageRowBytes * y, n);
   }
 }
 
@@ -274,7 +271,7 @@ void PutImage(int16_t x, int16_t y, pc::FarPtr image, uint16_t page) {
                           uint32_t(cut_top) * n + column / 4;
     uint8_t* to = &planes.At(s.x + j, s.y);
     for (int row = 0; row < visible_h; ++row)
-      std::memcpy(to + kRowBytes * row, from + n * row, count);
+      std::memcpy(to + kPageRowBytes * row, from + n * row, count);
   }
 }
 

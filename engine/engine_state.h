@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/sprite_layout.h"
 #include "platform/machine/registers.h"
 
 namespace engine {
@@ -52,18 +53,24 @@ constexpr int kTileMapSize = 10001;       // OuterTile + at most 10000 cells
 constexpr int kMaxTileCells = 10000;
 constexpr uint16_t kPageBytes = 16000;    // one page in one plane
 constexpr uint16_t kVideoSegment = 0xA000;
-constexpr uint16_t kBackgroundBytes = 64000;
-constexpr uint16_t kBackgroundBlock = 64015;  // 15 spare bytes to align
+// A page, the background buffer's too, lies in four planes: pixel (x, y)
+// is byte PlaneByte(x, y) of plane x mod 4.
+constexpr int kPageRowBytes = 80;
+constexpr int PlaneByte(int x, int y) { return kPageRowBytes * y + (x >> 2); }
+// The background buffer: plane p is the block of kPageBytes from
+// p * kPageBytes.
+constexpr uint16_t kBackgroundBytes = 4 * kPageBytes;
+constexpr uint16_t kBackgroundBlock = kBackgroundBytes + 15;  // spare bytes to align
 
 // Background modes.
 constexpr uint8_t STATIC = 0;
 constexpr uint8_t SCROLLING = 1;
 
-// Draw styles of a sprite record.
-constexpr uint8_t Transparent = 0;  // pixels not 0 replace the page's
-constexpr uint8_t Opaque = 1;       // the whole row span, colour 0 included
-constexpr uint8_t ShadowBox = 2;    // the row span darkened by ShadowTable
-constexpr uint8_t ShadowShape = 3;  // the page under pixels not 0 darkened
+// Draw styles of a sprite record (engine/sprite_layout.h).
+constexpr uint8_t Transparent = sprite_layout::kTransparent;
+constexpr uint8_t Opaque = sprite_layout::kOpaque;
+constexpr uint8_t ShadowBox = sprite_layout::kShadowBox;
+constexpr uint8_t ShadowShape = sprite_layout::kShadowShape;
 
 // ---- Errors -------------------------------------------------------------------
 

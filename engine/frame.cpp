@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/sprite_layout.h"
 #include "engine/video.h"
 #include "engine/window.h"
 #include "platform/runtime/runtime.h"
@@ -10,12 +11,12 @@
 namespace engine {
 namespace {
 
-constexpr int kScreenBytesPerRow = 80;
 constexpr uint8_t kIntervalOver = 0x80;
 
 // ---- Sprite records -----------------------------------------------------------
 
-uint16_t Word(const uint8_t* at) { return uint16_t(at[0] | (at[1] << 8)); }
+using sprite_layout::ReadSigned;
+using sprite_layout::RecordView;
 
 // The fields of a record the frame cycle uses, checked against the record's
 // own size so that no table or plane read leaves it.
@@ -26,8 +27,8 @@ struct SpriteView {
   const uint8_t* end;  // first byte after the record
   int row_bytes, height, style;
 
-  int RowFirst(int r) const { return int16_t(Word(row_first + 2 * r)); }
-  int RowLast(int r) const { return int16_t(Word(row_last + 2 * r)); }
+  int RowFirst(int r) const { return ReadSigned(row_first, 2 * r); }
+  int RowLast(int r) const { return ReadSigned(row_last, 2 * r); }
 };
 
 bool FitsIn(uint32_t offset, uint32_t length, uint32_t size) {
@@ -35,32 +36,34 @@ bool FitsIn(uint32_t offset, uint32_t length, uint32_t size) {
 }
 
 // The record of sprite number s, or false when there is none that can be
-// drawn safely (no record, a draw style above 3, a field pointing outside
+// drawn safely (no record, an unknown draw style, a field pointing outside
 // the record).
 bool ViewSprite(int s, SpriteView& view) {
   if (s <= 0 || s > kMaxSprite || SpriteSeg[s] == 0) return false;
-  pc::FarPtr record{0, SpriteSeg[s]};
-  if (!rt::Mem().IsPlainRam(record.Linear(), 50)) return false;
-  const uint8_t* header = rt::HostPtr(record);
-  uint32_t size = Word(header + 16);
-  if (size < 50 || !rt::Mem().IsPlainRam(record.Linear(), size)) return false;
-  view.row_bytes = Word(header + 8);
-  view.height = Word(header + 10);
-  view.style = header[41];
-  if (view.style > 3) return false;
+  pc::FarPtr at{0, SpriteSeg[s]};
+  if (!rt::Mem().IsPlainRam(at.Linear(), sprite_layout::kHeaderSize)) return false;
+  const uint8_t* bytes = rt::HostPtr(at);
+  const RecordView record(bytes);
+  uint32_t size = record.RecordSize();
+  if (size < sprite_layout::kHeaderSize || !rt::Mem().IsPlainRam(at.Linear(), size))
+    return false;
+  view.row_bytes = record.RowBytes();
+  view.height = record.Height();
+  view.style = record.Style();
+  if (view.style > sprite_layout::kLastDrawStyle) return false;
   uint32_t plane_bytes = uint32_t(view.row_bytes) * view.height;
   uint32_t table_bytes = 2u * view.height;
-  uint16_t first_at = Word(header + 42), last_at = Word(header + 44);
+  uint16_t first_at = record.RowFirstAt(), last_at = record.RowLastAt();
   if (!FitsIn(first_at, table_bytes, size) ||
       !FitsIn(last_at, table_bytes, size))
     return false;
-  view.end = header + size;
-  view.row_first = header + first_at;
-  view.row_last = header + last_at;
-  for (int p = 0; p < 4; ++p) {
-    uint16_t at = Word(header + 2 * p);
-    if (!FitsIn(at, plane_bytes, size)) return false;
-    view.planes[p] = header + at;
+  view.end = bytes + size;
+  view.row_first = bytes + first_at;
+  view.row_last = bytes + last_at;
+  for (uint32_t p = 0; p < sprite_layout::kPlanes; ++p) {
+    uint16_t plane_at = record.PlaneOffset(p);
+    if (!FitsIn(plane_at, plane_bytes, size)) return false;
+    view.planes[p] = bytes + plane_at;
   }
   return true;
 }
@@ -145,8 +148,7 @@ void DrawSpanPhase(const SpriteView& v, const PageTarget& page, int sx, int sy,
   if (n <= 0) return;
   int c = span.c0 + k, x = sx + c;
   const uint8_t* from = v.planes[c & 3] + span.r * v.row_bytes + (c >> 2);
-  uint8_t* to =
-      page.planes[x & 3] + (sy + span.r) * kScreenBytesPerRow + (x >> 2);
+  uint8_t* to = page.planes[x & 3] + PlaneByte(x, sy + span.r);
   DrawPhase<kStyle>(to, from, n, v.end);
 }
 

@@ -6,6 +6,7 @@
 #include "engine/datafile.h"
 #include "engine/engine_state.h"
 #include "engine/resource_files.h"
+#include "engine/sprite_layout.h"
 #include "engine/video.h"
 #include "platform/runtime/runtime.h"
 
@@ -15,9 +16,7 @@ namespace {
 constexpr uint8_t kErrorMemory = 1, kErrorIo = 2, kErrorSpriteNumber = 3, kErrorSpriteFile = 4,
                   kErrorTileFile = 9, kErrorTileNumber = 10, kErrorSpriteLoadNumber = 14;
 
-constexpr uint16_t kHeaderSize = 50;
-constexpr uint32_t kLargestRecord = 65506;
-constexpr uint16_t kAlignSlack = 15;
+using sprite_layout::kHeaderSize;
 constexpr int kTileSize = 16;
 constexpr int kLastTile = 255;
 constexpr uint16_t kSequencerIndex = 0x3C4;
@@ -25,30 +24,29 @@ constexpr uint8_t kMapMask = 2;
 
 using Header = std::array<uint8_t, kHeaderSize>;
 
-uint16_t Word(const uint8_t* record, int at) { return static_cast<uint16_t>(record[at] | record[at + 1] << 8); }
-
 // The header fields the loaders use.
 struct RecordLayout {
   std::array<uint16_t, 4> plane_offset;
   uint16_t row_bytes, height, size;
   uint16_t row_first, row_last, column_first, column_last;
+  bool has_signature;
 
-  explicit RecordLayout(const Header& h)
-      : plane_offset{Word(h.data(), 0), Word(h.data(), 2), Word(h.data(), 4), Word(h.data(), 6)},
-        row_bytes(Word(h.data(), 8)),
-        height(Word(h.data(), 10)),
-        size(Word(h.data(), 16)),
-        row_first(Word(h.data(), 42)),
-        row_last(Word(h.data(), 44)),
-        column_first(Word(h.data(), 46)),
-        column_last(Word(h.data(), 48)) {}
-
-  bool HasSignature(const Header& h) const { return h[38] == 'Q' && h[39] == 'Z'; }
+  explicit RecordLayout(const Header& h) : RecordLayout(sprite_layout::RecordView(h.data())) {}
+  explicit RecordLayout(const sprite_layout::RecordView& r)
+      : plane_offset{r.PlaneOffset(0), r.PlaneOffset(1), r.PlaneOffset(2), r.PlaneOffset(3)},
+        row_bytes(r.RowBytes()),
+        height(r.Height()),
+        size(r.RecordSize()),
+        row_first(r.RowFirstAt()),
+        row_last(r.RowLastAt()),
+        column_first(r.ColumnFirstAt()),
+        column_last(r.ColumnLastAt()),
+        has_signature(r.HasSignature()) {}
 
   // Every table and plane block lies inside the record, so nothing that
   // reads the record by its offsets can pass its end.
   bool FitsInside() const {
-    if (size < kHeaderSize || size > kLargestRecord) return false;
+    if (size < kHeaderSize || size > sprite_layout::kMaxRecordSize) return false;
     auto inside = [&](uint32_t offset, uint32_t length) { return offset + length <= size; };
     const uint32_t plane = uint32_t{row_bytes} * height;
     for (uint16_t offset : plane_offset)
@@ -94,17 +92,12 @@ class LibraryReader {
   bool opened_ = false;
 };
 
-// The first paragraph boundary inside a block.
-uint16_t AlignedSegment(pc::FarPtr block) {
-  return static_cast<uint16_t>(block.segment + (block.offset + kAlignSlack) / 16);
-}
-
 // Reads one record under sprite number n; false when loading must stop.
 bool LoadSpriteRecord(LibraryReader& lib, uint16_t n) {
   Header header;
   if (!lib.Read(header.data(), kHeaderSize)) return false;
   const RecordLayout layout(header);
-  if (!layout.HasSignature(header) || !layout.FitsInside()) {
+  if (!layout.has_signature || !layout.FitsInside()) {
     EngineError = kErrorSpriteFile;
     return false;
   }
@@ -112,20 +105,8 @@ bool LoadSpriteRecord(LibraryReader& lib, uint16_t n) {
     EngineError = kErrorSpriteNumber;
     return false;
   }
-  const uint32_t block_size = uint32_t{layout.size} + kAlignSlack;
-  if (rt::MaxAvail() + SpriteMemSize[n] < block_size) {
-    EngineError = kErrorMemory;
-    return false;
-  }
-  FreeSprite(n);
-  const pc::FarPtr block = rt::GetMem(block_size);
-  if (block.IsNull()) {
-    EngineError = kErrorMemory;
-    return false;
-  }
-  SpriteMem[n] = block;
-  SpriteMemSize[n] = static_cast<uint16_t>(block_size);
-  const uint16_t segment = AlignedSegment(block);
+  const uint16_t segment = HoldRecordBlock(n, layout.size);
+  if (segment == 0) return false;
   uint8_t* record = rt::HostPtr(pc::FarPtr{0, segment});
   std::memcpy(record, header.data(), kHeaderSize);
   if (!lib.Read(record + kHeaderSize, layout.size - kHeaderSize)) return false;
@@ -172,7 +153,7 @@ bool LoadTileRecord(LibraryReader& lib, uint8_t first_tile, uint16_t& count) {
   Header header;
   if (!lib.Read(header.data(), kHeaderSize)) return false;
   const RecordLayout layout(header);
-  if (!layout.HasSignature(header) || layout.row_bytes % 4 != 0 || layout.height % kTileSize != 0 ||
+  if (!layout.has_signature || layout.row_bytes % 4 != 0 || layout.height % kTileSize != 0 ||
       !layout.FitsInside()) {
     EngineError = kErrorTileFile;
     return false;
@@ -230,6 +211,23 @@ uint16_t LoadTiles(std::string_view name, uint8_t first_tile) {
     lib.NextRecord();
   }
   return count;
+}
+
+uint16_t HoldRecordBlock(uint16_t n, uint32_t size) {
+  const uint32_t block_size = size + sprite_layout::kBlockSlack;
+  if (rt::MaxAvail() + SpriteMemSize[n] < block_size) {
+    EngineError = kErrorMemory;
+    return 0;
+  }
+  FreeSprite(n);
+  const pc::FarPtr block = rt::GetMem(block_size);
+  if (block.IsNull()) {  // the freed block did not join the largest one
+    EngineError = kErrorMemory;
+    return 0;
+  }
+  SpriteMem[n] = block;
+  SpriteMemSize[n] = static_cast<uint16_t>(block_size);
+  return static_cast<uint16_t>(block.segment + (block.offset + sprite_layout::kBlockSlack) / 16);
 }
 
 void FreeSprite(uint16_t n) {

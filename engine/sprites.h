@@ -25,4 +25,11 @@ uint16_t LoadTiles(std::string_view name, uint8_t first_tile);
 // Releases the record held under sprite number n (nothing when empty).
 void FreeSprite(uint16_t n);
 
+// For the units that make records: a heap block for a record of `size`
+// bytes under sprite number n (1..1000), in place of the one it held. The
+// result is the record's segment, the block's first paragraph boundary, or
+// 0 (error 1) when the heap cannot supply the block. SpriteSeg[n] is left
+// for the caller to set once the record is written.
+uint16_t HoldRecordBlock(uint16_t n, uint32_t size);
+
 }  // namespace engine

@@ -5,44 +5,25 @@
 
 #include "engine/draw.h"
 #include "engine/ems.h"
+#include "engine/font_layout.h"
 #include "engine/fonts.h"
 #include "engine/resource_files.h"
+#include "engine/sprite_layout.h"
 #include "engine/sprites.h"
 #include "platform/runtime/runtime.h"
 
 namespace engine {
 namespace {
 
-constexpr uint8_t kMonochrome = 0;
-constexpr uint8_t kColour = 1;
-constexpr uint8_t kWidthTableFlag = 0x80;
-constexpr int kMaxCellWidth = 15;
-constexpr int kMaxCellHeight = 16;
+using font_layout::FontHeader;
+using font_layout::kColour;
+using font_layout::kMonochrome;
 constexpr int kMonoCharBytes = 32;     // 16 row words
 constexpr int kColourCharBytes = 240;  // 16 rows of 15 bytes
 constexpr int kColourRowBytes = 15;
 constexpr uint16_t kBackgroundPage = 2;
 
 // ---- Font files -------------------------------------------------------------------
-
-struct FontHeader {
-  char signature[3];
-  uint8_t width, height, flags;
-
-  uint8_t Kind() const { return flags & ~kWidthTableFlag; }
-  bool HasWidthTable() const { return (flags & kWidthTableFlag) != 0; }
-  int MonoRowBytes() const { return (width + 7) / 8; }
-  int32_t ExpectedSize() const {
-    int32_t row_bytes = Kind() == kMonochrome ? MonoRowBytes() : width;
-    return 6 + 256 * height * row_bytes + (HasWidthTable() ? 256 : 0);
-  }
-  bool Valid(int32_t file_size) const {
-    return std::memcmp(signature, "FNT", 3) == 0 &&
-           (Kind() == kMonochrome || Kind() == kColour) &&
-           width <= kMaxCellWidth && height >= 1 && height <= kMaxCellHeight &&
-           file_size == ExpectedSize();
-  }
-};
 
 uint16_t GlyphBytes(uint8_t kind) {
   return kind == kMonochrome ? kMonoGlyphBytes : kColourGlyphBytes;
@@ -91,7 +72,7 @@ void ReadFontBody(DataFile& df, const FontHeader& header) {
   FontWidth = header.width;
   FontHeight = header.height;
   FontKind = header.Kind();
-  FontProportional = header.flags & kWidthTableFlag;
+  FontProportional = header.flags & font_layout::kWidthTableFlag;
   ReadGlyphs(df, header);
   if (header.HasWidthTable())
     ReadDataBytes(df, FontWidths.data(), uint16_t(FontWidths.size()));
@@ -146,76 +127,57 @@ void DrawText(int16_t x, int16_t y, uint16_t page, const Str255& text) {
 
 // ---- Text sprites ------------------------------------------------------------------------
 
-struct SpriteLayout {
-  uint32_t width, height, row_bytes;
-  uint32_t RowFirst() const { return 50; }
-  uint32_t RowLast() const { return 50 + 2 * height; }
-  uint32_t ColumnFirst() const { return 50 + 4 * height; }
-  uint32_t ColumnLast() const { return 50 + 4 * height + 8 * row_bytes; }
-  uint32_t Plane(int p) const {
-    return 50 + 4 * height + 16 * row_bytes + p * row_bytes * height;
-  }
-  uint32_t RecordSize() const { return Plane(4); }
+using sprite_layout::ReadSigned;
+using sprite_layout::StandardLayout;
+using sprite_layout::WriteWord;
+
+// A text's sprite: its pixel width (the record holds whole plane bytes)
+// and the record's layout.
+struct TextSprite {
+  uint32_t width;
+  StandardLayout layout;
 };
 
-SpriteLayout LayoutFor(const Str255& text) {
+TextSprite SpriteFor(const Str255& text) {
   uint32_t width = TextVertical == 0 ? TextWidth(text.view()) : FontWidth;
   uint32_t height =
       TextVertical == 0 ? FontHeight : uint32_t(text.length) * FontHeight;
-  return {width, height, (width + 3) / 4};
+  return {width, StandardLayout(width, height)};
 }
 
-void PutWord(uint8_t* at, uint32_t value) {
-  at[0] = uint8_t(value);
-  at[1] = uint8_t(value >> 8);
-}
-int16_t Signed(const uint8_t* at) { return int16_t(at[0] | (at[1] << 8)); }
-
-void WriteHeader(uint8_t* record, const SpriteLayout& l) {
+// The header, and the bound tables of a sprite without pixels.
+void WriteEmptyRecord(uint8_t* record, const StandardLayout& l) {
   std::memset(record, 0, l.RecordSize());
-  for (int p = 0; p < 4; ++p) {
-    PutWord(record + 2 * p, l.Plane(p));
-    record[12 + p] = uint8_t(1 << p);
-  }
-  PutWord(record + 8, l.row_bytes);
-  PutWord(record + 10, l.height);
-  PutWord(record + 16, l.RecordSize());
-  record[38] = 'Q';
-  record[39] = 'Z';
-  record[40] = 1;  // format version; draw style 0: Transparent
-  PutWord(record + 42, l.RowFirst());
-  PutWord(record + 44, l.RowLast());
-  PutWord(record + 46, l.ColumnFirst());
-  PutWord(record + 48, l.ColumnLast());
+  sprite_layout::WriteHeader(record, l, sprite_layout::kTransparent);
   for (uint32_t i = 0; i < l.height; ++i) {
-    PutWord(record + l.RowFirst() + 2 * i, uint16_t(16000));
-    PutWord(record + l.RowLast() + 2 * i, uint16_t(-16000));
+    WriteWord(record, l.RowFirst() + 2 * i, uint16_t(sprite_layout::kNoFirst));
+    WriteWord(record, l.RowLast() + 2 * i, uint16_t(sprite_layout::kNoLast));
   }
-  for (uint32_t i = 0; i < 4 * l.row_bytes; ++i) {
-    PutWord(record + l.ColumnFirst() + 2 * i, uint16_t(16000));
-    PutWord(record + l.ColumnLast() + 2 * i, uint16_t(-16000));
+  for (uint32_t i = 0; i < l.Columns(); ++i) {
+    WriteWord(record, l.ColumnFirst() + 2 * i, uint16_t(sprite_layout::kNoFirst));
+    WriteWord(record, l.ColumnLast() + 2 * i, uint16_t(sprite_layout::kNoLast));
   }
 }
 
-// Widens the span held in the words `first` and `last` to take in v.
-void Widen(uint8_t* first, uint8_t* last, int v) {
-  if (v < Signed(first)) PutWord(first, uint16_t(v));
-  if (v > Signed(last)) PutWord(last, uint16_t(v));
+// Widens the span held in the words at `first` and `last` to take in v.
+void Widen(uint8_t* record, uint64_t first, uint64_t last, int v) {
+  if (v < ReadSigned(record, first)) WriteWord(record, first, uint16_t(v));
+  if (v > ReadSigned(record, last)) WriteWord(record, last, uint16_t(v));
 }
 
 // Fills the plane blocks and the bound tables. Pixels beyond the sprite's
 // width (from a width-table entry larger than the cell in vertical text)
 // are dropped.
-void PaintRecord(uint8_t* record, const SpriteLayout& l, const Str255& text) {
+void PaintRecord(uint8_t* record, const TextSprite& sprite, const Str255& text) {
+  const StandardLayout& l = sprite.layout;
   const bool paper = TextInk != TextPaper;
   WalkText(text, [&](int px, int py, uint8_t colour) {
-    if (uint32_t(px) >= l.width) return;
+    if (uint32_t(px) >= sprite.width) return;
     if (colour == 0 && paper) colour = TextPaper;
     record[l.Plane(px & 3) + py * l.row_bytes + px / 4] = colour;
     if (colour == 0) return;
-    Widen(record + l.RowFirst() + 2 * py, record + l.RowLast() + 2 * py, px);
-    Widen(record + l.ColumnFirst() + 2 * px, record + l.ColumnLast() + 2 * px,
-          py);
+    Widen(record, l.RowFirst() + 2 * py, l.RowLast() + 2 * py, px);
+    Widen(record, l.ColumnFirst() + 2 * px, l.ColumnLast() + 2 * px, py);
   });
 }
 
@@ -225,11 +187,9 @@ void LoadFont(std::string_view name) {
   if (name.empty()) return InstallDefaultFont();
   DataFile df;
   OpenResolved(df, name);
-  FontHeader header;
-  ReadDataBytes(df, header.signature, 3);
-  ReadDataBytes(df, &header.width, 1);
-  ReadDataBytes(df, &header.height, 1);
-  ReadDataBytes(df, &header.flags, 1);
+  uint8_t header_bytes[font_layout::kHeaderSize];
+  ReadDataBytes(df, header_bytes, font_layout::kHeaderSize);
+  const FontHeader header(header_bytes);
   if (ReadFailed()) {
     CloseDataFile(df);
     EngineError = 2;
@@ -276,29 +236,19 @@ void TextToSprite(std::string_view text, uint16_t number) {
     return;
   }
   const Str255 s(text);
-  const SpriteLayout layout = LayoutFor(s);
-  const uint32_t size = layout.RecordSize();
-  if (layout.row_bytes * layout.height == 0 || size > 65506) {
+  const TextSprite sprite = SpriteFor(s);
+  const uint64_t size = sprite.layout.RecordSize();
+  if (sprite.layout.row_bytes * sprite.layout.height == 0 ||
+      size > sprite_layout::kMaxRecordSize) {
     EngineError = 4;
     return;
   }
-  if (rt::MaxAvail() + SpriteMemSize[number] < size + 15) {
-    EngineError = 1;
-    return;
-  }
-  FreeSprite(number);
-  pc::FarPtr block = rt::GetMem(size + 15);
-  if (block.IsNull()) {  // the freed block did not join the largest one
-    EngineError = 1;
-    return;
-  }
-  SpriteMem[number] = block;
-  SpriteMemSize[number] = uint16_t(size + 15);
-  uint16_t aligned = uint16_t(block.segment + (block.offset + 15) / 16);
-  uint8_t* record = rt::HostPtr(pc::FarPtr{0, aligned});
-  WriteHeader(record, layout);
-  PaintRecord(record, layout, s);
-  SpriteSeg[number] = aligned;
+  const uint16_t segment = HoldRecordBlock(number, uint32_t(size));
+  if (segment == 0) return;
+  uint8_t* record = rt::HostPtr(pc::FarPtr{0, segment});
+  WriteEmptyRecord(record, sprite.layout);
+  PaintRecord(record, sprite, s);
+  SpriteSeg[number] = segment;
 }
 
 }  // namespace engine

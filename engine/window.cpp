@@ -11,7 +11,6 @@
 namespace engine {
 namespace {
 
-constexpr int kScreenBytesPerRow = 80;
 constexpr int kTileBytes = 64;  // one tile in one plane
 
 int16_t Wrap16(int value) { return int16_t(uint16_t(value)); }
@@ -20,26 +19,25 @@ int16_t Wrap16(int value) { return int16_t(uint16_t(value)); }
 // the background buffer into page DrawPage, plane by plane.
 void CopyFromBackground(int y0, int y1, int b0, int b1) {
   if (y1 <= y0 || b1 <= b0) return;
-  const uint8_t* background = BackgroundBytes();
   for (int p = 0; p < 4; ++p) {
-    const uint8_t* from = background + p * kPageBytes;
+    const uint8_t* from = BackgroundPlane(p);
     uint8_t* to = PagePlane(DrawPage, p);
-    if (b0 == 0 && b1 == kScreenBytesPerRow) {
-      int at = y0 * kScreenBytesPerRow;
-      std::memcpy(to + at, from + at, (y1 - y0) * kScreenBytesPerRow);
+    if (b0 == 0 && b1 == kPageRowBytes) {
+      int at = y0 * kPageRowBytes;
+      std::memcpy(to + at, from + at, (y1 - y0) * kPageRowBytes);
       continue;
     }
     for (int y = y0; y < y1; ++y) {
-      int at = y * kScreenBytesPerRow + b0;
+      int at = y * kPageRowBytes + b0;
       std::memcpy(to + at, from + at, b1 - b0);
     }
   }
 }
 
-void CopyWholeBackground() { CopyFromBackground(0, 200, 0, 80); }
+void CopyWholeBackground() { CopyFromBackground(0, 200, 0, kPageRowBytes); }
 
 bool WindowIsWholeScreen() {
-  return WinStartOffset == 0 && WinHeight == 200 && WinByteWidth == 80;
+  return WinStartOffset == 0 && WinHeight == 200 && WinByteWidth == kPageRowBytes;
 }
 
 // Every page byte outside the window: the rows above and below it and the
@@ -48,10 +46,10 @@ void CopyBorder() {
   ScreenRect w = ClippedWindow();
   if (w.Empty()) return CopyWholeBackground();
   int b0 = w.x1 / 4, b1 = w.x2 / 4 + 1;
-  CopyFromBackground(0, w.y1, 0, 80);
+  CopyFromBackground(0, w.y1, 0, kPageRowBytes);
   CopyFromBackground(w.y1, w.y2 + 1, 0, b0);
-  CopyFromBackground(w.y1, w.y2 + 1, b1, 80);
-  CopyFromBackground(w.y2 + 1, 200, 0, 80);
+  CopyFromBackground(w.y1, w.y2 + 1, b1, kPageRowBytes);
+  CopyFromBackground(w.y2 + 1, 200, 0, kPageRowBytes);
 }
 
 void RestoreStatic() {
@@ -84,7 +82,7 @@ uint8_t TileAt(int c, int r) {
 // first_column + i.
 struct TileRowNumbers {
   int first_column = 0;
-  uint8_t tiles[kScreenBytesPerRow / 4 + 2] = {};
+  uint8_t tiles[kPageRowBytes / 4 + 2] = {};
 
   void Fill(int r, int first, int last) {
     first_column = first;
@@ -128,7 +126,7 @@ void DrawTiles() {
       row_filled = r;
     }
     for (int p = 0; p < 4; ++p) {
-      uint8_t* to = PagePlane(DrawPage, p) + y * kScreenBytesPerRow + w.x1 / 4;
+      uint8_t* to = PagePlane(DrawPage, p) + PlaneByte(w.x1, y);
       DrawTileRow(to, vx_left + p, bytes, v, row, tile_planes);
     }
   }
@@ -148,6 +146,8 @@ uint8_t* BackgroundBytes() {
   return rt::HostPtr(pc::FarPtr{0, BackgroundSeg});
 }
 
+uint8_t* BackgroundPlane(int plane) { return BackgroundBytes() + plane * kPageBytes; }
+
 void DeriveWindowValues() {
   WinByteX = Wrap16(uint16_t(WinX1) >> 2);
   WinStartOffset = Wrap16(WinRowOffset + WinByteX);
@@ -160,14 +160,14 @@ void SetAnimationWindow(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
   WinX1 = Wrap16(x1 & 0xFFFC);
   WinByteX = Wrap16(uint16_t(WinX1) >> 2);
   WinY1 = y1;
-  WinRowOffset = Wrap16(80 * y1);
+  WinRowOffset = Wrap16(kPageRowBytes * y1);
   WinStartOffset = Wrap16(WinRowOffset + WinByteX);
   WinWidth = Wrap16((x2 - WinX1 + 1) & 0xFFFC);
   WinHeight = Wrap16(y2 - y1 + 1);
   WinX2 = Wrap16(WinX1 + WinWidth - 1);
   WinY2 = Wrap16(y1 + WinHeight - 1);
   WinByteWidth = uint8_t(WinWidth / 4);
-  WinTailBytes = Wrap16((199 - WinY2) * 80 + (319 - WinX2) / 4);
+  WinTailBytes = Wrap16((199 - WinY2) * kPageRowBytes + (319 - WinX2) / 4);
   if (x1 < 0 || y1 < 0 || WinWidth < 32 || WinHeight < 32 || WinX2 > 319 ||
       WinY2 > 199)
     EngineError = 11;

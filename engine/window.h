@@ -36,9 +36,9 @@ void RestoreBackground();
 // from WinX1, WinY1, WinX2, WinY2 and WinRowOffset.
 void DeriveWindowValues();
 
-// Host address of the background buffer: block p (16000 bytes from
-// p * 16000) holds plane p. In expanded memory it shows what the page frame
-// holds: map it first (MapBackground).
+// Host address of the background buffer, and of its plane p. In expanded
+// memory it shows what the page frame holds: map it first (MapBackground).
 uint8_t* BackgroundBytes();
+uint8_t* BackgroundPlane(int plane);
 
 }  // namespace engine

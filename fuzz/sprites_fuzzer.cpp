@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/sprite_layout.h"
 #include "fuzz/loader_harness.h"
 
 namespace {
@@ -12,10 +13,11 @@ namespace {
 void CheckLoadedRecords() {
   for (int n = 1; n <= engine::kMaxSprite; ++n) {
     if (engine::SpriteSeg[n] == 0) continue;
-    const uint8_t* record = rt::HostPtr(pc::FarPtr{0, engine::SpriteSeg[n]});
-    const uint32_t size = record[16] | record[17] << 8;
-    loader_fuzz::Check(record[38] == 'Q' && record[39] == 'Z');
-    loader_fuzz::Check(size >= 50 && size <= 65506 && engine::SpriteMemSize[n] == size + 15);
+    const sprite_layout::RecordView record(rt::HostPtr(pc::FarPtr{0, engine::SpriteSeg[n]}));
+    const uint32_t size = record.RecordSize();
+    loader_fuzz::Check(record.HasSignature());
+    loader_fuzz::Check(size >= sprite_layout::kHeaderSize && size <= sprite_layout::kMaxRecordSize &&
+                       engine::SpriteMemSize[n] == size + sprite_layout::kBlockSlack);
     const uint32_t block = engine::SpriteMem[n].Linear(), start = engine::SpriteSeg[n] * 16u;
     loader_fuzz::Check(start >= block && start + size <= block + engine::SpriteMemSize[n]);
   }

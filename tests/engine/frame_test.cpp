@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/engine_state.h"
+#include "engine/sprite_layout.h"
 #include "engine/startup.h"
 #include "engine/window.h"
 #include "platform/runtime/runtime.h"
@@ -238,28 +239,26 @@ INSTANTIATE_TEST_SUITE_P(
                       StyleCase{"ShadowShape", sprite_record::kShadowShape}),
     [](const auto& info) { return std::string(info.param.name); });
 
-void PutWord(std::vector<uint8_t>& record, int at, uint16_t value) {
-  record[at] = value & 0xFF;
-  record[at + 1] = value >> 8;
-}
-
 TEST_F(FrameCycle, SkipsSlotsWithoutADrawableSprite) {
+  namespace field = sprite_layout::field;
+  using sprite_layout::WriteWord;
   std::vector<uint8_t> good = sprite_record::BuildRecord(Solid(16, 16, 44));
   auto damaged = [&](auto change) {
     std::vector<uint8_t> record = good;
-    change(record);
+    change(record.data());
     return record;
   };
-  PlaceRecord(20, damaged([](auto& r) { r[41] = 4; }));  // draw style
-  PlaceRecord(21, damaged([&](auto& r) {                  // RowFirst outside
-    PutWord(r, 42, uint16_t(good.size() - 8));
+  PlaceRecord(20, damaged([](uint8_t* r) { r[field::kDrawStyle] = 4; }));
+  PlaceRecord(21, damaged([&](uint8_t* r) {  // RowFirst outside
+    WriteWord(r, field::kRowFirst, uint16_t(good.size() - 8));
   }));
-  PlaceRecord(22, damaged([&](auto& r) {  // a plane block outside
-    PutWord(r, 6, uint16_t(good.size() - 10));
+  PlaceRecord(22, damaged([&](uint8_t* r) {  // a plane block outside
+    WriteWord(r, field::kPlaneOffset + 2 * 3, uint16_t(good.size() - 10));
   }));
-  PlaceRecord(23, damaged([](auto& r) { PutWord(r, 16, 40); }));  // size
-  PlaceRecord(24, damaged([](auto& r) {  // rows reaching past the width
-    for (int row = 0; row < 16; ++row) PutWord(r, 50 + 32 + 2 * row, 5000);
+  PlaceRecord(23, damaged([](uint8_t* r) { WriteWord(r, field::kRecordSize, 40); }));
+  PlaceRecord(24, damaged([](uint8_t* r) {  // rows reaching past the width
+    const uint16_t row_last = sprite_layout::ReadWord(r, field::kRowLast);
+    for (int row = 0; row < 16; ++row) WriteWord(r, row_last + 2 * row, 5000);
   }));
   const int16_t kShapes[] = {1001, -3, 32767, 600, 20, 21, 22, 23};
   for (int i = 0; i < 8; ++i) {

@@ -9,6 +9,7 @@
 
 #include "engine/datafile.h"
 #include "engine/engine_state.h"
+#include "engine/sprite_layout.h"
 #include "engine/sprites.h"
 #include "engine/startup.h"
 #include "platform/runtime/runtime.h"
@@ -31,10 +32,9 @@ PixelGrid Pattern(uint32_t w, uint32_t h, uint8_t salt = 0) {
 
 Bytes Record(uint32_t w, uint32_t h, uint8_t salt = 0) { return sprite_record::BuildRecord(Pattern(w, h, salt)); }
 
-void PutWord(Bytes& record, size_t at, uint16_t value) {
-  record[at] = static_cast<uint8_t>(value);
-  record[at + 1] = static_cast<uint8_t>(value >> 8);
-}
+namespace field = sprite_layout::field;
+
+void PutWord(Bytes& record, uint32_t at, uint16_t value) { sprite_layout::WriteWord(record.data(), at, value); }
 
 std::string AsText(const Bytes& b) { return std::string(b.begin(), b.end()); }
 
@@ -68,8 +68,7 @@ class LoaderTest : public ::testing::Test {
   }
   Bytes RecordOf(int n) const {
     const uint8_t* p = rt::HostPtr(pc::FarPtr{0, engine::SpriteSeg[n]});
-    const uint16_t size = static_cast<uint16_t>(p[16] | p[17] << 8);
-    return Bytes(p, p + size);
+    return Bytes(p, p + sprite_layout::RecordView(p).RecordSize());
   }
   pctest::TestPc machine;
 };
@@ -113,13 +112,13 @@ TEST_F(LoaderTest, ReloadReplacesRecordsWithoutLeaks) {
 
 TEST_F(LoaderTest, SpriteLoadingStops) {
   Bytes unsigned_record = Record(8, 8);
-  unsigned_record[38] = 'X';
+  unsigned_record[field::kSignature] = 'X';
   Bytes too_small = Record(8, 8);
-  PutWord(too_small, 16, 49);
+  PutWord(too_small, field::kRecordSize, 49);
   Bytes plane_outside = Record(8, 8);
-  PutWord(plane_outside, 6, static_cast<uint16_t>(plane_outside.size() - 10));
+  PutWord(plane_outside, field::kPlaneOffset + 2 * 3, static_cast<uint16_t>(plane_outside.size() - 10));
   Bytes table_outside = Record(8, 8);
-  PutWord(table_outside, 48, static_cast<uint16_t>(table_outside.size() - 2));
+  PutWord(table_outside, field::kColumnLast, static_cast<uint16_t>(table_outside.size() - 2));
   struct Case {
     const char* name;
     std::vector<Bytes> records;
@@ -212,7 +211,7 @@ TEST_F(TileTest, RecordsAreCutRowByRowFromTheTopLeft) {
 
 TEST_F(TileTest, TileLoadingStops) {
   Bytes unsigned_record = Record(16, 16);
-  unsigned_record[39] = 0;
+  unsigned_record[field::kSignature + 1] = 0;
   struct Case {
     const char* name;
     std::vector<Bytes> records;

@@ -7,39 +7,22 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/sprite_layout.h"
+
 namespace sprite_record {
 
-// Draw styles as the frame cycle knows them.
-enum DrawStyle : uint8_t {
-  kTransparent = 0,
-  kOpaque = 1,
-  kShadowBox = 2,
-  kShadowShape = 3,
-};
-
-constexpr uint32_t kHeaderSize = 50;
-// Largest record a heap block can hold (the block is 15 bytes larger).
-constexpr uint32_t kMaxRecordSize = 65506;
-// Row and column tables of an empty row or column.
-constexpr int16_t kNoFirst = 16000;
-constexpr int16_t kNoLast = -16000;
-
-// Header field offsets (little-endian words unless noted).
-namespace field {
-constexpr uint32_t kPlaneOffset = 0;  // 4 words
-constexpr uint32_t kRowBytes = 8;
-constexpr uint32_t kHeight = 10;
-constexpr uint32_t kPlaneMask = 12;  // 4 bytes
-constexpr uint32_t kRecordSize = 16;
-constexpr uint32_t kWorkArea = 18;   // 20 bytes
-constexpr uint32_t kSignature = 38;  // "QZ"
-constexpr uint32_t kFormatVersion = 40;  // byte
-constexpr uint32_t kDrawStyle = 41;      // byte
-constexpr uint32_t kRowFirst = 42;
-constexpr uint32_t kRowLast = 44;
-constexpr uint32_t kColumnFirst = 46;
-constexpr uint32_t kColumnLast = 48;
-}  // namespace field
+// The record's layout (engine/sprite_layout.h), under the names the tools
+// know it by.
+namespace field = sprite_layout::field;
+using sprite_layout::DrawStyle;
+using sprite_layout::kHeaderSize;
+using sprite_layout::kMaxRecordSize;
+using sprite_layout::kNoFirst;
+using sprite_layout::kNoLast;
+using sprite_layout::kOpaque;
+using sprite_layout::kShadowBox;
+using sprite_layout::kShadowShape;
+using sprite_layout::kTransparent;
 
 // A picture of colour numbers, row-major; colour 0 is transparent.
 struct PixelGrid {

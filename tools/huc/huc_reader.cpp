@@ -3,13 +3,13 @@
 #include <memory>
 
 #include "engine/datafile_core.h"
+#include "engine/sprite_layout.h"
 
 namespace huc {
 namespace {
 
 constexpr uint32_t kSlice = 4096;
-constexpr int kRecordHeader = 50;
-constexpr int kLargestRecord = 65506;
+using sprite_layout::kHeaderSize;
 
 class Walker {
  public:
@@ -74,18 +74,18 @@ class Walker {
 
   void ReadRecord() {
     const size_t start = out_.data.size();
-    if (!Read(kRecordHeader)) return;
-    const uint8_t* header = out_.data.data() + start;
-    if (header[38] != 'Q' || header[39] != 'Z') {
+    if (!Read(kHeaderSize)) return;
+    const sprite_layout::RecordView record(out_.data.data() + start);
+    if (!record.HasSignature()) {
       out_.error = "record without the QZ signature at decoded byte " + std::to_string(start);
       return;
     }
-    const int size = header[16] | header[17] << 8;
-    if (size < kRecordHeader || size > kLargestRecord) {
+    const uint32_t size = record.RecordSize();
+    if (size < kHeaderSize || size > sprite_layout::kMaxRecordSize) {
       out_.error = "record size " + std::to_string(size) + " out of range";
       return;
     }
-    Read(size - kRecordHeader);
+    Read(size - kHeaderSize);
   }
 
   std::unique_ptr<datafile::DataFileCore> df_;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/sprite_layout.h"
 #include "tools/huc/huc_reader.h"
 #include "tools/huc/huc_writer.h"
 
@@ -88,13 +89,14 @@ Options ParseOptions(int argc, char** argv, int first) {
   return o;
 }
 
-// The pieces of a sprite library: each record's size is at offset 16.
+// The pieces of a sprite library: records cut by the size in their headers.
 std::vector<Bytes> SplitRecords(const Bytes& data, const std::string& path) {
   std::vector<Bytes> pieces;
   for (size_t at = 0; at < data.size();) {
-    if (data.size() - at < 50) throw FileError{path + ": truncated record at byte " + std::to_string(at)};
-    const size_t size = data[at + 16] | data[at + 17] << 8;
-    if (size < 50 || at + size > data.size())
+    if (data.size() - at < sprite_layout::kHeaderSize)
+      throw FileError{path + ": truncated record at byte " + std::to_string(at)};
+    const size_t size = sprite_layout::RecordView(data.data() + at).RecordSize();
+    if (size < sprite_layout::kHeaderSize || at + size > data.size())
       throw FileError{path + ": bad record size at byte " + std::to_string(at)};
     pieces.emplace_back(data.begin() + at, data.begin() + at + size);
     at += size;
