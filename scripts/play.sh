@@ -8,9 +8,22 @@ cd "$(dirname "$0")/.."
 root=$PWD
 program=${1:-novapeek}
 shift || true
+tool=$(ls "$root"/build/tools/*/"$program" 2>/dev/null | head -1 || true)
+if [ -n "$tool" ] && [ -x "$tool" ]; then
+  echo "play: $program is a data tool, not a program: run ${tool#$root/} --help" >&2
+  exit 2
+fi
 bin="$root/build/bin/$program"
 [ -x "$bin" ] || { echo "play: $bin is not built (run ./run.sh)" >&2; exit 2; }
 cd "$root/build/data"
+# The launcher and the generic command need a program file to run: without
+# one they run the demo and the test picture.
+if [ $# -eq 0 ]; then
+  case "$program" in
+    unchain) set -- NOVAPEEK.EXE ;;
+    dospc) set -- ../programs/TESTPAT.EXE ;;
+  esac
+fi
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ "${DOSPC_FRONTEND:-window}" != headless ]; then
   exec "$bin" "$@"
 fi
@@ -19,8 +32,14 @@ rm -rf "$shots"
 mkdir -p "$shots"
 case "$program" in
   novapeek)
-    script="92000 tap k;92500 tap K;93000 tap x;94000 tap ESC;104000 tap SPACE"
-    times=3000,20000,40000,70000,91000,93500,103000 ;;
+    # The script's part (loading, the headlines, the slides) until about
+    # 58 s; then a scroll, a move of each of the window's four edges and a
+    # resize refused at the screen's edge (it beeps), the fade-out and the
+    # closing page, which ends by itself on the keys still waiting.
+    script="59000 type XXXXXXXXXX;60000 type JJJJJJJJJJJJJJJJJJJJ;61500 type IIIIIIIIIIIIIIII"
+    script+=";63000 type kkkkkkkkkkkkkkkk;64500 type mmmmmmmmmmmm"
+    script+=";66000 type KKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKK;69000 tap ESC"
+    times=3000,20000,40000,57000,59800,61000,62500,64000,65500,68500,70000,74000 ;;
   ghostjump)
     script="1000 down RIGHT;2500 up RIGHT;2600 tap LCTRL;3500 down LEFT;5000 up LEFT;8000 tap ESC"
     times=2000,4000,6000 ;;
