@@ -12,7 +12,7 @@ namespace {
 namespace field = sprite_layout::field;
 using sprite_layout::kHeaderSize;
 using sprite_layout::kNoFirst;
-using sprite_layout::ReadSigned;
+using sprite_layout::BoundAt;
 
 // A slot's sprite as the test sees it: its virtual box and the four bound
 // tables of its record.
@@ -23,10 +23,10 @@ struct Outline {
   const uint8_t* column_first;  // `width` words
   const uint8_t* column_last;
 
-  int RowFirst(int r) const { return ReadSigned(row_first, 2 * r); }
-  int RowLast(int r) const { return ReadSigned(row_last, 2 * r); }
-  int ColumnFirst(int c) const { return ReadSigned(column_first, 2 * c); }
-  int ColumnLast(int c) const { return ReadSigned(column_last, 2 * c); }
+  int RowFirst(int r) const { return BoundAt(row_first, r); }
+  int RowLast(int r) const { return BoundAt(row_last, r); }
+  int ColumnFirst(int c) const { return BoundAt(column_first, c); }
+  int ColumnLast(int c) const { return BoundAt(column_last, c); }
 };
 
 // The table whose offset is the header field `table_field`, with `count`

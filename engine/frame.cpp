@@ -15,7 +15,7 @@ constexpr uint8_t kIntervalOver = 0x80;
 
 // ---- Sprite records -----------------------------------------------------------
 
-using sprite_layout::ReadSigned;
+using sprite_layout::BoundAt;
 using sprite_layout::RecordView;
 
 // The fields of a record the frame cycle uses, checked against the record's
@@ -27,8 +27,8 @@ struct SpriteView {
   const uint8_t* end;  // first byte after the record
   int row_bytes, height, style;
 
-  int RowFirst(int r) const { return ReadSigned(row_first, 2 * r); }
-  int RowLast(int r) const { return ReadSigned(row_last, 2 * r); }
+  int RowFirst(int r) const { return BoundAt(row_first, r); }
+  int RowLast(int r) const { return BoundAt(row_last, r); }
 };
 
 bool FitsIn(uint32_t offset, uint32_t length, uint32_t size) {

@@ -64,16 +64,19 @@ enum DrawStyle : uint8_t {
 };
 inline constexpr uint8_t kLastDrawStyle = kShadowShape;
 
-inline uint16_t ReadWord(const uint8_t* record, uint64_t at) {
-  return uint16_t(record[at] | (record[at + 1] << 8));
-}
-inline int16_t ReadSigned(const uint8_t* record, uint64_t at) {
-  return int16_t(ReadWord(record, at));
-}
+// The words are read and written through a pointer to their first byte,
+// so that the compiler sees two neighbouring bytes and makes one 16-bit
+// access of them.
+inline uint16_t WordAt(const uint8_t* at) { return uint16_t(at[0] | (at[1] << 8)); }
+inline uint16_t ReadWord(const uint8_t* record, uint64_t at) { return WordAt(record + at); }
+inline int16_t ReadSigned(const uint8_t* record, uint64_t at) { return int16_t(WordAt(record + at)); }
 inline void WriteWord(uint8_t* record, uint64_t at, uint16_t value) {
-  record[at] = uint8_t(value);
-  record[at + 1] = uint8_t(value >> 8);
+  uint8_t* to = record + at;
+  to[0] = uint8_t(value);
+  to[1] = uint8_t(value >> 8);
 }
+// Entry i of the bound table that starts at `table`.
+inline int16_t BoundAt(const uint8_t* table, int i) { return int16_t(WordAt(table + 2 * i)); }
 
 // The header fields of a record of at least kHeaderSize bytes.
 class RecordView {
