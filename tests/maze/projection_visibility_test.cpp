@@ -146,7 +146,9 @@ TEST(CullWallsTest, OccludersOnScreenNotTooNearAndNotTooFar) {
   for (size_t i = 0; i < walls.size(); ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(kept.count(walls[i]) == 1, cases[i].kept);
-    if (cases[i].kept) EXPECT_EQ(walls[i]->DepthKey, cases[i].far_x * cases[i].far_x + cases[i].far_z * cases[i].far_z);
+    if (cases[i].kept) {
+      EXPECT_EQ(walls[i]->DepthKey, cases[i].far_x * cases[i].far_x + cases[i].far_z * cases[i].far_z);
+    }
   }
 }
 

@@ -183,7 +183,9 @@ TEST(RenderPropertyTest, FramesStayInsideTheirBuffersFromAnyEye) {
         frames_with_objects += NumOfVisTxtObjs > 0;
       }
       // Most eyes must see something, or the frames test little.
-      if (NumOfTxtObjs > 50) EXPECT_GT(frames_with_objects, kFramesPerMap / 3);
+      if (NumOfTxtObjs > 50) {
+        EXPECT_GT(frames_with_objects, kFramesPerMap / 3);
+      }
       EXPECT_EQ(std::set<TxtObj*>(Obj, Obj + NumOfTxtObjs), loaded);
       rt::HeapRelease(mark);
     }
