@@ -76,6 +76,7 @@ const source = document.createElement("canvas");  // the picture at its own size
 const dospc = {
   forwarded: [],  // [scan code, down] of every key handed to the machine
   audio: null,    // the sound graph, once a gesture has started it
+  ready: false,   // the machine module is running and the page listens
   finished: false,
   exitCode: null,
   frameTime: null,
@@ -272,6 +273,7 @@ function start() {
     printErr: (text) => console.warn(text),
     onRuntimeInitialized: () => {
       listen();
+      dospc.ready = true;
       canvas.focus();
       requestAnimationFrame(tick);
     },
