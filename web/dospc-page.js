@@ -265,6 +265,7 @@ function start() {
   const args = [program.file, program.tail];
   if (params.has("script")) args.push("--script=" + params.get("script"));
   if (params.has("shot")) args.push("--shot=" + params.get("shot"));
+  if (params.has("real-time")) args.push("--real-time");
   if (params.has("cpu")) args.push("--cpu=" + params.get("cpu"));
   if (params.has("cpu-mhz")) args.push("--cpu-mhz=" + params.get("cpu-mhz"));
   window.Module = {

@@ -12,6 +12,8 @@
 //                   front end's --keys), for repeatable runs
 //   --shot=MS       with a script: keep the picture shown at this machine
 //                   time and stop the machine right after it
+//   --real-time     play the script on the real clock instead (for
+//                   measuring the page's speed)
 //   --cpu=CLASS --cpu-mhz=N   the processor, as on the command line
 #include <emscripten/emscripten.h>
 
@@ -169,6 +171,7 @@ struct PageOptions {
   std::string tail;
   std::optional<std::string> script;
   std::optional<Nanos> shot;
+  bool real_time = false;
   ProcessorKind cpu = ProcessorKind::k486;
   std::optional<uint32_t> cpu_khz;
 };
@@ -210,6 +213,8 @@ std::optional<PageOptions> ParseArguments(int argc, char** argv, std::string& er
       auto ms = ParseWhole(*v);
       if (!ms) return error = "--shot takes milliseconds", std::nullopt;
       options.shot = *ms * kMillisecond;
+    } else if (arg == "--real-time") {
+      options.real_time = true;
     } else if (auto v = value_of("--cpu")) {
       auto kind = ParseCpu(*v);
       if (!kind) return error = "--cpu takes 8086, 286, 386 or 486", std::nullopt;
@@ -239,7 +244,7 @@ int RunPage(const PageOptions& options) {
   config.processor.kind = options.cpu;
   config.processor.clock_khz = options.cpu_khz.value_or(DefaultClockKhz(options.cpu));
   config.dos.start_directory = kDiskDirectory;
-  config.real_time = !options.script.has_value();
+  config.real_time = !options.script || options.real_time;
   std::vector<ScriptEvent> events;
   if (options.script) {
     ParsedScript parsed = ParseInputScript(*options.script);

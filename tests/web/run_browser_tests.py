@@ -61,13 +61,14 @@ class Browser:
 
 
 class Server:
-    def __init__(self, web, expect_dir, results):
+    def __init__(self, web, expect_dir, results, extra=None):
         self.results = results
-        self.process = subprocess.Popen(
-            [sys.executable, os.path.join(web, "serve.py"), "--port", "0", "--root", web,
-             "--extra", f"/expect/={expect_dir}", "--extra", f"/tests/={HERE}",
-             "--results", results],
-            stdout=subprocess.PIPE, text=True)
+        served = {"/expect/": expect_dir, "/tests/": HERE, **(extra or {})}
+        command = [sys.executable, os.path.join(web, "serve.py"), "--port", "0", "--root", web,
+                   "--results", results]
+        for prefix, directory in served.items():
+            command += ["--extra", f"{prefix}={directory}"]
+        self.process = subprocess.Popen(command, stdout=subprocess.PIPE, text=True)
         line = self.process.stdout.readline()
         self.base = line.split()[-1].rstrip("/")
 
