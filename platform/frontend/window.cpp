@@ -19,6 +19,7 @@
 #include "platform/frontend/sdl_keymap.h"
 #include "platform/frontend/signals.h"
 #include "platform/frontend/speaker_synth.h"
+#include "platform/frontend/x_connection.h"
 
 namespace pc {
 namespace {
@@ -168,6 +169,8 @@ class Window {
  public:
   Window(const FrontendOptions& options, Pc& pc) : options_(options), pc_(pc) {}
   ~Window() {
+    // On a display that is gone SDL would wait for ever for the window's end.
+    if (DisplayConnectionLost()) return;
     if (prescaled_) SDL_DestroyTexture(prescaled_);
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -179,6 +182,7 @@ class Window {
                                kDefaultWidth, kDefaultHeight,
                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window_) return false;
+    WatchDisplayConnection(window_, [this] { pc_.machine().RequestStop(); });
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     return renderer_ != nullptr;
@@ -192,6 +196,7 @@ class Window {
       // picture comes; the thread sleeps in between (SDL's own wait polls
       // every millisecond on drivers that cannot wait for events).
       frames.WaitForFrame(kInputPollInterval);
+      if (DisplayConnectionLost()) continue;  // only the program's end is awaited
       SDL_Event event;
       while (SDL_PollEvent(&event)) redraw |= Handle(event);
       if (frames.Take(frame_)) {
@@ -393,7 +398,9 @@ int RunWindow(const FrontendOptions& options, PcConfig config, const ProgramRunn
     pc.bios().SetSpeakerSink(nullptr);
     pc.vga().SetFrameSink(nullptr);
   }
-  SDL_Quit();
+  // With the X server gone, SDL's closing of its connections would end the
+  // process through Xlib, with Xlib's exit code.
+  if (!DisplayConnectionLost()) SDL_Quit();
   return exit_code;
 }
 

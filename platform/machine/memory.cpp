@@ -7,17 +7,27 @@
 
 namespace pc {
 
+namespace {
+
+// Inaccessible pages on both sides of the space: a host pointer that runs
+// off either end of it faults at once instead of writing into whatever
+// lies next to it.
+constexpr size_t kGuardSize = 0x10000;
+
+}  // namespace
+
 Memory::Memory() {
-  void* area = mmap(nullptr, kSize, PROT_READ | PROT_WRITE,
+  void* area = mmap(nullptr, kSize + 2 * kGuardSize, PROT_NONE,
                     MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (area == MAP_FAILED) throw std::bad_alloc();
-  base_ = static_cast<uint8_t*>(area);
+  base_ = static_cast<uint8_t*>(area) + kGuardSize;
+  mprotect(base_, kSize, PROT_READ | PROT_WRITE);
   // The video window is not RAM: a stray host pointer into it faults at once
   // instead of writing pixels nobody sees.
   mprotect(base_ + kVideoBase, kVideoSize, PROT_NONE);
 }
 
-Memory::~Memory() { munmap(base_, kSize); }
+Memory::~Memory() { munmap(base_ - kGuardSize, kSize + 2 * kGuardSize); }
 
 uint8_t Memory::ReadVideoByte(uint32_t linear) {
   return video_ ? video_->ReadVideo(uint16_t(linear - kVideoBase)) : 0xFF;
