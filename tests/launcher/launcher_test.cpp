@@ -109,6 +109,29 @@ TEST_F(LauncherTest, ChildThatCannotStartGivesTheFailureText) {
   }
 }
 
+// The drive is the programs directory: the launcher runs a program file on
+// it by any path that stays there, and none that leads out, even to the
+// same file.
+TEST_F(LauncherTest, RunsOnlyProgramFilesOnTheDrive) {
+  std::string host_path = kPrograms + "/UCTAIL.EXE";
+  for (char& c : host_path) c = c == '/' ? '\\' : c;
+  struct Case {
+    std::string tail;
+    bool runs;
+  } cases[] = {
+      {" C:\\UCTAIL.EXE", true},
+      {" .\\UCTAIL.EXE", true},
+      {" ..\\PROGRAMS\\UCTAIL.EXE", false},
+      {" C:..\\PROGRAMS\\UCTAIL.EXE", false},
+      {" \\..\\PROGRAMS\\UCTAIL.EXE", false},
+      {" " + host_path, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Unchain(c.tail), 0);
+    EXPECT_EQ(output, kBanner + (c.runs ? "TAIL 00 0D\r\n" : kFailure)) << c.tail;
+  }
+}
+
 TEST_F(LauncherTest, ModeThirteenRequestsLeaveTheAdapterUnchained) {
   std::string direct = Probe("direct");
   ASSERT_NE(direct.find(kChainedRegisters), std::string::npos) << direct;
