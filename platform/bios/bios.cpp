@@ -181,10 +181,11 @@ void Bios::EventWait(Registers& regs) {
   regs.set_carry(false);
 }
 
-// Function 86h: waits CX:DX microseconds with interrupts enabled. It shares
-// the timer with the event wait and is refused while one runs.
-// The wait keeps its own deadline beside the event wait's, so a program
-// that paces its frames with an event wait can still wait exactly.
+// Function 86h: waits CX:DX microseconds with interrupts enabled. It is
+// taken also while an event wait runs: the wait keeps its own deadline
+// beside the event wait's, and a program that paces its frames with an
+// event wait (pending between its frames) can still wait exactly, as
+// novapeek does for its beep.
 void Bios::Wait(Registers& regs) {
   Nanos deadline = machine_.Now() + Microseconds(regs);
   interval_timer_->SetWaitDeadline(deadline);

@@ -114,7 +114,9 @@ void Machine::RequestStop() {
   clock_->Wake();
 }
 
+// The device sees the access when the instruction has taken its time.
 uint8_t Machine::In8(uint16_t port) {
+  debt_.Charge(kPortAccessCycles);
   Poll();
   return ports_[port]->In(port);
 }
@@ -122,6 +124,7 @@ uint8_t Machine::In8(uint16_t port) {
 // A write may end an interrupt or unmask a line: what it releases is
 // delivered right after it, as after an OUT instruction.
 void Machine::Out8(uint16_t port, uint8_t value) {
+  debt_.Charge(kPortAccessCycles);
   Poll();
   ports_[port]->Out(port, value);
   DeliverPending();
@@ -138,6 +141,7 @@ void Machine::Out16(uint16_t port, uint16_t value) {
 }
 
 void Machine::Interrupt(uint8_t n, Registers& regs) {
+  debt_.Charge(kSoftwareInterruptCycles);
   Poll();
   Dispatch(Vector(n), regs);
 }
@@ -185,42 +189,74 @@ Nanos Machine::NextEvent() {
   return next;
 }
 
-void Machine::Poll() {
-  if (stop_requested_.load() && stop_hook_) stop_hook_();
+// Machine time owed below this waits to be paid (or covered by a wait):
+// so that a program does not sleep in slivers on a real clock, and so that
+// on either clock the port accesses and calls of a stretch of work between
+// two waits cost nothing more than the wait's own time, as on the PC. A
+// program that never waits pays at every millisecond owed, which is also
+// where a program that only computes sees a stop request.
+constexpr Nanos kDebtToPay = kMillisecond;
+
+void Machine::Poll() { DeliveryPoint(false); }
+
+void Machine::DeliveryPoint(bool pay_all_owed) {
+  if (stop_requested_.load()) {
+    stop_reached_.store(true);
+    if (stop_hook_) stop_hook_();
+  }
+  Nanos owed = work_.Take();
+  if (pay_all_owed || debt_.owed() >= kDebtToPay) owed += debt_.Take();
   std::optional<Nanos> work_end;
-  if (debt_.owed() > 0) work_end = PayComputeDebt();
+  if (owed > 0) work_end = PayTime(owed);
   Nanos now = Now();
   for (size_t i = 0; i < timed_.size(); ++i) timed_[i]->Advance(now);
   DeliverPending();
-  // Work that follows paid work counts from the end of it, as after a wait.
-  in_step_at_ = work_end && now - *work_end < kWakeLatencyAllowed ? *work_end : now;
+  // Work that follows paid work counts from the end of it, as after a wait;
+  // work still owed counts from where it began.
+  if (debt_.owed() == 0) {
+    in_step_at_ = work_end && now - *work_end < kWakeLatencyAllowed ? *work_end : now;
+  }
 }
 
 uint8_t Machine::ProcessorClass() const {
   return ProcessorClassCode(debt_.processor().kind);
 }
 
-// On a real clock small charges add up before they are slept off, so that
-// a loop of short computations does not sleep in slivers; every delivery
-// point pays what is owed. Each millisecond owed is a delivery point, which
-// is where a program that only computes sees a stop request.
-constexpr Nanos kComputeDebtToSleep = kMillisecond;
-
+// A computation on a virtual clock moves machine time at once, so that a
+// frame's work takes exactly its time; on a real clock small ones add up.
 void Machine::Compute(uint64_t cycles486) {
+  if (clock_->IsVirtual()) {
+    work_.Charge(cycles486);
+    Poll();
+    return;
+  }
   debt_.Charge(cycles486);
-  if (clock_->IsVirtual() || debt_.owed() >= kComputeDebtToSleep) Poll();
+  if (debt_.owed() >= kDebtToPay) Poll();
+}
+
+Nanos Machine::WorkBegan() { return std::max(in_step_at_, clock_->LastWaitEnd()); }
+
+void Machine::WaitUntil(Nanos t) {
+  if (debt_.owed() > 0) {
+    if (WorkBegan() + debt_.owed() > t) {
+      DeliveryPoint(true);
+      return;
+    }
+    debt_.Take();
+  }
+  clock_->WaitUntil(t);
 }
 
 // The work began when the machine last was in step with the program: at the
-// last delivery point or the end of the last wait, whichever came later (on
-// a virtual clock that is now). It ends what it owes later; machine time
-// gets there through every device event on the way, each delivered at its
-// own time as if the program had been running. On a real clock this sleeps
-// for what is left after the host's own time for the work, and not at all
-// when the host took longer than the processor would have. Gives the end.
-Nanos Machine::PayComputeDebt() {
-  Nanos began = std::max(in_step_at_, clock_->LastWaitEnd());
-  Nanos end = began + debt_.Take();
+// last delivery point that left nothing owed or the end of the last wait,
+// whichever came later (on a virtual clock that is now). It ends what it
+// owes later; machine time gets there through every device event on the
+// way, each delivered at its own time as if the program had been running.
+// On a real clock this sleeps for what is left after the host's own time
+// for the work, and not at all when the host took longer than the
+// processor would have. Gives the end.
+Nanos Machine::PayTime(Nanos owed) {
+  Nanos end = WorkBegan() + owed;
   while (Now() < end) {
     clock_->WaitUntil(std::min(NextEvent(), end));
     Poll();
@@ -261,10 +297,10 @@ void Machine::Idle() {
                          "cannot come; stopping it\n");
     RequestStop();
   } else if (clock_->IsVirtual()) {
-    clock_->WaitUntil(next);
+    WaitUntil(next);
   } else {
     // Real time: sleep, but never so long that host input goes unseen.
-    clock_->WaitUntil(std::min(next, Now() + 10 * kMillisecond));
+    WaitUntil(std::min(next, Now() + 10 * kMillisecond));
   }
   Poll();
 }

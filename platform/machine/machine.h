@@ -27,6 +27,14 @@ namespace pc {
 
 constexpr Nanos kNever = INT64_MAX;
 
+// What a port access and a software interrupt cost the program, in 486
+// clock cycles: IN and OUT take 14 to 16; INT and IRET together about 40,
+// and the BIOS or DOS service behind them about 160 more. They are owed
+// like computation, so a program that polls a port or a service moves
+// machine time as it did on the PC.
+inline constexpr uint64_t kPortAccessCycles = 15;
+inline constexpr uint64_t kSoftwareInterruptCycles = 200;
+
 class PortDevice {
  public:
   virtual ~PortDevice() = default;
@@ -63,7 +71,10 @@ class Machine final : public ProgramServices {
 
   // The processor that computation is charged for (a 486 at 66 MHz unless
   // set).
-  void SetProcessor(const Processor& processor) { debt_.SetProcessor(processor); }
+  void SetProcessor(const Processor& processor) {
+    debt_.SetProcessor(processor);
+    work_.SetProcessor(processor);
+  }
   const Processor& processor() const { return debt_.processor(); }
 
   // Wiring of devices.
@@ -83,7 +94,14 @@ class Machine final : public ProgramServices {
   // closed, the host got SIGINT or SIGTERM). Safe from any thread.
   void RequestStop();
   bool StopRequested() const { return stop_requested_.load(); }
-  void ClearStop() { stop_requested_.store(false); }
+  // A delivery point came after the stop request: the program is being
+  // stopped. A program that only computes in host code without charging
+  // its work, or only reads memory, never gets there.
+  bool StopReached() const { return stop_reached_.load(); }
+  void ClearStop() {
+    stop_requested_.store(false);
+    stop_reached_.store(false);
+  }
   // Called at a delivery point while a stop is requested; the program loader
   // installs one that unwinds the running program.
   void SetStopHook(std::function<void()> hook) { stop_hook_ = std::move(hook); }
@@ -106,18 +124,26 @@ class Machine final : public ProgramServices {
   uint8_t* VideoPlanes() override { return video_planes_; }
 
   // A delivery point: honours a stop request, lets the machine time owed
-  // for computation pass, brings timed devices up to now and delivers the
-  // hardware interrupts due.
+  // pass once it reaches a millisecond, brings timed devices up to now and
+  // delivers the hardware interrupts due.
   void Poll();
 
   // The earliest event of any timed device after now.
   Nanos NextEvent();
 
+  // The program waits for machine time `t` (a device's wait for a change it
+  // polls for). Machine time the program owes is covered by a wait that
+  // lasts longer, as the work ends before the wait does; otherwise it is
+  // paid first, and the wait is already over.
+  void WaitUntil(Nanos t);
+
  private:
   class InterruptController;
 
   void DeliverPending();
-  Nanos PayComputeDebt();
+  void DeliveryPoint(bool pay_all_owed);
+  Nanos WorkBegan();
+  Nanos PayTime(Nanos owed);
   void Dispatch(FarPtr target, Registers& regs);
 
   std::unique_ptr<Clock> clock_;
@@ -129,9 +155,15 @@ class Machine final : public ProgramServices {
   uint8_t* video_planes_ = nullptr;
   bool interrupt_flag_ = true;
   uint64_t interrupts_delivered_ = 0;
+  // Machine time the program owes: the costs of its port accesses and
+  // calls, and on a real clock its computation, paid once they reach a
+  // millisecond or at a wait they outlast.
   ComputeDebt debt_;
+  // Its computation on a virtual clock, paid at once.
+  ComputeDebt work_;
   Nanos in_step_at_ = 0;  // where the program's work since counts from
   std::atomic<bool> stop_requested_{false};
+  std::atomic<bool> stop_reached_{false};
   std::function<void()> stop_hook_;
 };
 

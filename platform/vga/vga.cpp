@@ -363,11 +363,11 @@ void Vga::WaitAfterStatusRead(uint8_t value) {
   }
   if (chained && value == last_status_) {
     if (clock.IsVirtual()) {
-      clock.WaitUntil(std::min(NextStatusChange(now), machine_.NextEvent()));
+      machine_.WaitUntil(std::min(NextStatusChange(now), machine_.NextEvent()));
     } else {
       Nanos change = blanking_changes_seen_ >= 3 ? NextFrameEdge(now)
                                                  : NextStatusChange(now);
-      clock.WaitUntil(change);
+      machine_.WaitUntil(change);
       slept_to_ = change;
     }
   }

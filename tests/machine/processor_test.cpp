@@ -1,4 +1,5 @@
-// Machine time charged for computation, on both clocks.
+// Machine time charged for computation and for port accesses and calls,
+// on both clocks.
 #include <gtest/gtest.h>
 
 #include <time.h>
@@ -71,6 +72,68 @@ TEST(ComputeTest, ALongChargeStepsThroughEveryDeviceEventOnItsWay) {
   EXPECT_EQ(metronome.beat_times,
             (std::vector<Nanos>{7 * kMillisecond, 14 * kMillisecond,
                                 21 * kMillisecond, 28 * kMillisecond}));
+}
+
+// Port accesses and calls cost their time as a debt paid once it reaches a
+// millisecond: on the 486 at 66 MHz that is 4,400 accesses of 15 cycles or
+// 330 interrupts of 200 cycles.
+TEST(AccessCostTest, AccessesAndCallsMoveTimeAMillisecondAtATime) {
+  struct Case {
+    const char* what;
+    Processor processor;
+    bool interrupts;
+    int count;
+    Nanos machine_time;
+  };
+  const Case cases[] = {
+      {"4399 port reads", {}, false, 4'399, 0},
+      {"4400 port reads", {}, false, 4'400, kMillisecond},
+      {"8800 port reads", {}, false, 8'800, 2 * kMillisecond},
+      {"329 interrupts", {}, true, 329, 0},
+      {"330 interrupts", {}, true, 330, kMillisecond},
+      // 120 cycles of the 8086 at 4.77 MHz a port access: the 40th passes
+      // a millisecond.
+      {"40 port reads on the 8086", {ProcessorKind::k8086, 4'770}, false, 40, 1'006'289},
+  };
+  for (const Case& c : cases) {
+    Machine machine{std::make_unique<VirtualClock>()};
+    machine.SetProcessor(c.processor);
+    FarPtr service{0x1234, 0x0010};
+    machine.BindHostCode(service, [](Registers&) {});
+    machine.SetVector(0x60, service);
+    for (int i = 0; i < c.count; ++i) {
+      if (c.interrupts) {
+        Registers r;
+        machine.Interrupt(0x60, r);
+      } else {
+        machine.In8(0x300);
+      }
+    }
+    EXPECT_EQ(machine.Now(), c.machine_time) << c.what;
+  }
+}
+
+// A wait that lasts longer than what is owed ends at its own time; one
+// that is over before the owed work is, ends with the work.
+TEST(AccessCostTest, AWaitCoversWhatIsOwedWhenItLastsLonger) {
+  struct Case {
+    int port_reads;
+    Nanos event;
+    Nanos machine_time;
+  };
+  const Case cases[] = {
+      {100, kMillisecond, kMillisecond},           // 22.7 us owed
+      {4'000, 500'000, 909'090},                   // 0.909 ms owed
+  };
+  for (const Case& c : cases) {
+    Machine machine{std::make_unique<VirtualClock>()};
+    Metronome event(c.event);
+    machine.AttachTimed(&event);
+    for (int i = 0; i < c.port_reads; ++i) machine.In8(0x300);
+    machine.Idle();
+    machine.DetachTimed(&event);
+    EXPECT_EQ(machine.Now(), c.machine_time) << c.port_reads << " port reads";
+  }
 }
 
 Nanos ProcessCpuTime() {
