@@ -1,19 +1,17 @@
 #include "platform/frontend/frontend.h"
 
-#include <SDL.h>
-
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+
+#include "platform/frontend/report.h"
 
 namespace pc {
 namespace {
 
-bool DisplayAvailable() {
-  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) return false;
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  return true;
-}
+// A display named in the environment is one the user means to see the
+// program on: if no window opens there, the window front end says so.
+bool DisplayNamed() { return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"); }
 
 }  // namespace
 
@@ -23,7 +21,7 @@ FrontendKind ChooseFrontend(FrontendKind requested) {
     if (std::strcmp(env, "window") == 0) return FrontendKind::kWindow;
     if (std::strcmp(env, "headless") == 0) return FrontendKind::kHeadless;
   }
-  return DisplayAvailable() ? FrontendKind::kWindow : FrontendKind::kHeadless;
+  return DisplayNamed() ? FrontendKind::kWindow : FrontendKind::kHeadless;
 }
 
 PcConfig MakePcConfig(const MachineOptions& options) {
@@ -56,6 +54,12 @@ PcConfig MakePcConfig(const MachineOptions& options) {
 // (SDL's among them) leaves the two signals to it.
 int RunUnderFrontend(const FrontendOptions& options, const PcConfig& config,
                      const ProgramRunner& run) {
+  SetCommandName(options.title);
+  const std::string& dir = config.dos.start_directory;
+  if (std::error_code error; !dir.empty() && !std::filesystem::is_directory(dir, error)) {
+    Report("--dir=%s is not a directory", dir.c_str());
+    return kHostErrorExitCode;
+  }
   SignalWatcher signals;
   if (ChooseFrontend(options.kind) == FrontendKind::kWindow) {
     return RunWindow(options, config, run, signals);

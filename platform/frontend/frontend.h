@@ -19,7 +19,8 @@ namespace pc {
 using ProgramRunner = std::function<int(Pc&)>;
 
 // The front end to use: the one asked for, else DOSPC_FRONTEND, else the
-// window where a display exists and SDL video starts, else headless.
+// window where the environment names a display (DISPLAY or
+// WAYLAND_DISPLAY), else headless.
 FrontendKind ChooseFrontend(FrontendKind requested);
 
 // The PC for the machine options (clock chosen by the front end).

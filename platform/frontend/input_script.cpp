@@ -1,12 +1,51 @@
 #include "platform/frontend/input_script.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <sstream>
 
 #include "platform/drivers/mouse.h"
+#include "platform/frontend/options.h"
 
 namespace pc {
 namespace {
+
+// A machine time in milliseconds, with up to six decimals (nanoseconds;
+// further digits are dropped). Sets `at`, or returns what is wrong.
+std::string ParseScriptTime(const std::string& text, Nanos& at) {
+  const std::string kLatest = std::to_string(kLatestMachineTimeMs);
+  Nanos ms = 0, fraction = 0, scale = kMillisecond;
+  bool point = false, digits = false;
+  for (char c : text) {
+    if (c == '.' && !point) {
+      point = true;
+      continue;
+    }
+    if (c < '0' || c > '9') return "a line starts with a machine time in milliseconds";
+    digits = true;
+    if (!point) {
+      ms = ms * 10 + (c - '0');
+      if (ms > kLatestMachineTimeMs) return "times go up to " + kLatest + " ms";
+    } else if (scale > 1) {
+      scale /= 10;
+      fraction += (c - '0') * scale;
+    }
+  }
+  if (!digits) return "a line starts with a machine time in milliseconds";
+  if (ms == kLatestMachineTimeMs && fraction > 0) return "times go up to " + kLatest + " ms";
+  at = ms * kMillisecond + fraction;
+  return {};
+}
+
+// A mouse event moves at most this far along each axis: the driver's
+// counters are 16-bit.
+constexpr int kLargestMouseMove = 32767;
 
 struct LineParser {
   std::vector<ScriptEvent>& out;
@@ -14,12 +53,11 @@ struct LineParser {
 
   void Add(ScriptEvent::Key key, Nanos at) { out.push_back({at, key}); }
 
-  std::string Tap(ScanKey key, bool shift, Nanos at) {
+  void Tap(ScanKey key, bool shift, Nanos at) {
     if (shift) Add({ScanKey::LeftShift, true}, at);
     Add({key, true}, at);
     Add({key, false}, at + kTapHold);
     if (shift) Add({ScanKey::LeftShift, false}, at + kTapHold);
-    return {};
   }
 
   std::string Type(const std::string& text) {
@@ -35,17 +73,23 @@ struct LineParser {
 
   std::string Key(std::istringstream& in, const std::string& verb) {
     std::string name;
-    in >> name;
+    if (!(in >> name)) return verb + " takes a key name";
     std::optional<ScanKey> key = ParseScanKey(name);
     if (!key) return "unknown key '" + name + "'";
-    if (verb == "tap") return Tap(*key, false, time);
-    Add({*key, verb == "down"}, time);
+    if (verb == "tap") {
+      Tap(*key, false, time);
+    } else {
+      Add({*key, verb == "down"}, time);
+    }
     return {};
   }
 
   std::string MouseMove(std::istringstream& in) {
     int dx = 0, dy = 0;
-    if (!(in >> dx >> dy)) return "mouse takes two whole numbers: mouse <dx> <dy>";
+    if (!(in >> dx >> dy) || std::abs(dx) > kLargestMouseMove ||
+        std::abs(dy) > kLargestMouseMove) {
+      return "mouse takes two whole numbers of -32767..32767: mouse <dx> <dy>";
+    }
     out.push_back({time, ScriptEvent::MouseMove{dx, dy}});
     return {};
   }
@@ -61,19 +105,8 @@ struct LineParser {
     return {};
   }
 
-  std::string Parse(const std::string& line) {
-    std::istringstream in(line);
-    double ms = -1;
-    std::string verb;
-    if (!(in >> ms) || ms < 0) return "a line starts with a machine time in milliseconds";
-    if (!(in >> verb)) return "an event follows the time";
-    time = Nanos(ms * double(kMillisecond));
+  std::string Event(std::istringstream& in, const std::string& verb) {
     if (verb == "down" || verb == "up" || verb == "tap") return Key(in, verb);
-    if (verb == "type") {
-      std::string text;
-      std::getline(in, text);
-      return Type(text.empty() ? text : text.substr(1));
-    }
     if (verb == "mouse") return MouseMove(in);
     if (verb == "button") return Button(in);
     if (verb == "quit") {
@@ -81,6 +114,23 @@ struct LineParser {
       return {};
     }
     return "unknown event '" + verb + "'";
+  }
+
+  std::string Parse(const std::string& line) {
+    std::istringstream in(line);
+    std::string when, verb;
+    in >> when;
+    if (std::string error = ParseScriptTime(when, time); !error.empty()) return error;
+    if (!(in >> verb)) return "an event follows the time";
+    if (verb == "type") {
+      std::string text;
+      std::getline(in, text);
+      return Type(text.empty() ? text : text.substr(1));
+    }
+    std::string error = Event(in, verb);
+    std::string extra;
+    if (error.empty() && in >> extra) error = "'" + extra + "' after the end of the event";
+    return error;
   }
 };
 
@@ -112,6 +162,38 @@ ParsedScript ParseInputScript(const std::string& text) {
   std::stable_sort(result.events.begin(), result.events.end(),
                    [](const ScriptEvent& a, const ScriptEvent& b) { return a.time < b.time; });
   return result;
+}
+
+// The file is opened without blocking and checked through its descriptor,
+// so that a named pipe or a device is refused, not read or waited on.
+std::string ReadScriptFile(const std::string& path, std::string& error) {
+  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    error = "cannot read the input script " + path + ": " + std::strerror(errno);
+    return {};
+  }
+  struct stat info {};
+  std::string text;
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    error = "the input script " + path + " is not a regular file";
+  } else {
+    text.resize(kMaxScriptFileBytes + 1);
+    size_t size = 0;
+    ssize_t got = 0;
+    while (size < text.size() && (got = read(fd, &text[size], text.size() - size)) > 0) {
+      size += size_t(got);
+    }
+    text.resize(size);
+    if (got < 0) {
+      error = "cannot read the input script " + path + ": " + std::strerror(errno);
+    } else if (size > kMaxScriptFileBytes) {
+      error = "the input script " + path + " is larger than " +
+              std::to_string(kMaxScriptFileBytes >> 20) + " MiB";
+    }
+  }
+  close(fd);
+  if (!error.empty()) text.clear();
+  return text;
 }
 
 InputScript::InputScript(Machine& machine, KeyboardInput& keyboard, Mouse* mouse,

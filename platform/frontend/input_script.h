@@ -10,6 +10,7 @@
 // Shift held for the shifted characters of the US layout.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <variant>
@@ -49,6 +50,14 @@ struct ParsedScript {
 };
 
 ParsedScript ParseInputScript(const std::string& text);
+
+// An input script file is read only when it is a regular file of at most
+// this size: far more than any script needs, and no device, directory or
+// endless stream is read into memory.
+inline constexpr size_t kMaxScriptFileBytes = size_t{1} << 20;
+
+// The text of a script file; on failure empty, with `error` saying why.
+std::string ReadScriptFile(const std::string& path, std::string& error);
 
 // Plays a script into the machine: a timed device, so that a waiting
 // program wakes at the script's events.

@@ -18,9 +18,11 @@ std::optional<long long> ParseInteger(const std::string& text) {
 
 std::optional<Nanos> ParseMilliseconds(const std::string& text) {
   std::optional<long long> ms = ParseInteger(text);
-  if (!ms || *ms < 0 || *ms > INT64_MAX / kMillisecond) return std::nullopt;
+  if (!ms || *ms < 0 || *ms > kLatestMachineTimeMs) return std::nullopt;
   return *ms * kMillisecond;
 }
+
+std::string LatestTime() { return "0.." + std::to_string(kLatestMachineTimeMs); }
 
 std::vector<std::string> SplitCommas(const std::string& text) {
   std::vector<std::string> parts;
@@ -56,7 +58,7 @@ std::string SetScale(CommandLine& c, const std::string& v) {
 std::string SetShotTimes(CommandLine& c, const std::string& v) {
   for (const std::string& part : SplitCommas(v)) {
     std::optional<Nanos> t = ParseMilliseconds(part);
-    if (!t) return "--shot takes machine times in milliseconds: MS[,MS...]";
+    if (!t) return "--shot takes machine times in milliseconds: MS[,MS...], each " + LatestTime();
     c.frontend.shot_times.push_back(*t);
   }
   return {};
@@ -77,7 +79,7 @@ std::string SetShotScale(CommandLine& c, const std::string& v) {
 
 std::string SetUntil(CommandLine& c, const std::string& v) {
   c.frontend.until = ParseMilliseconds(v);
-  return c.frontend.until ? "" : "--until takes a machine time in milliseconds";
+  return c.frontend.until ? "" : "--until takes a machine time in milliseconds, " + LatestTime();
 }
 
 std::string SetEms(CommandLine& c, const std::string& v) {

@@ -11,6 +11,11 @@
 
 namespace pc {
 
+// The latest machine time a script event, --until or --shot may name:
+// eleven and a half days, far beyond any run, and far enough from the range
+// of machine time that times added to it cannot overflow.
+inline constexpr long long kLatestMachineTimeMs = 1'000'000'000;
+
 enum class FrontendKind { kAuto, kWindow, kHeadless };
 
 struct FrontendOptions {

@@ -42,6 +42,27 @@ Picture EnlargeTo4x3(const Picture& picture, int n) {
   return out;
 }
 
+namespace {
+
+Placement FourToThreeFit(int area_w, int area_h) {
+  int w = area_w, h = area_w * 3 / 4;
+  if (h > area_h) {
+    h = area_h;
+    w = area_h * 4 / 3;
+  }
+  return {(area_w - w) / 2, (area_h - h) / 2, w, h};
+}
+
+}  // namespace
+
+Placement PlacePicture(int frame_w, int area_w, int area_h, bool integer_only) {
+  if (!integer_only || frame_w <= 0) return FourToThreeFit(area_w, area_h);
+  int n = std::min(area_w / frame_w, area_h / (frame_w * 3 / 4));
+  if (n < 1) return FourToThreeFit(area_w, area_h);
+  int w = frame_w * n, h = frame_w * 3 / 4 * n;
+  return {(area_w - w) / 2, (area_h - h) / 2, w, h};
+}
+
 std::string WritePng(const std::string& path, const Picture& picture) {
   std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "wb"), std::fclose);
   if (!file) return "cannot write " + path + ": " + std::strerror(errno);

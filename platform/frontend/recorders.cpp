@@ -1,6 +1,13 @@
 #include "platform/frontend/recorders.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "platform/frontend/report.h"
 
 namespace pc {
 
@@ -30,8 +37,8 @@ void ShotRecorder::Finish(Nanos end) {
     if (have_latest_ && t <= end) {
       Write(latest_, t);
     } else {
-      std::fprintf(stderr, "dospc: no shot at %lld ms: the program ended at %lld ms\n",
-                   (long long)(t / kMillisecond), (long long)(end / kMillisecond));
+      Report("no shot at %lld ms: the program ended at %lld ms",
+             (long long)(t / kMillisecond), (long long)(end / kMillisecond));
     }
   }
 }
@@ -47,31 +54,167 @@ void ShotRecorder::Write(const Frame& frame, Nanos at) {
     error = WritePng(dir_ + name, EnlargeTo4x3(picture, scale_));
   }
   if (!error.empty()) {
-    if (errors_ == 0) std::fprintf(stderr, "dospc: %s\n", error.c_str());
+    if (errors_ == 0) Report("%s", error.c_str());
     ++errors_;
   }
 }
 
-SoundLog::SoundLog(const std::string& path) : file_(std::fopen(path.c_str(), "w"), std::fclose) {
-  if (!file_) std::fprintf(stderr, "dospc: cannot write the sound log %s\n", path.c_str());
+namespace {
+
+FilePtr CreateFile(const std::string& path, const char* what) {
+  FilePtr file(std::fopen(path.c_str(), "wb"), std::fclose);
+  if (!file) Report("cannot write the %s %s: %s", what, path.c_str(), std::strerror(errno));
+  return file;
 }
 
+// Closes the file: false, after a message, when anything written to it
+// did not reach it (a full disk may show only at the last flush).
+bool CloseFile(FilePtr& file, const std::string& path, const char* what,
+               bool written = true) {
+  written &= std::ferror(file.get()) == 0;
+  written &= std::fclose(file.release()) == 0;
+  if (!written) Report("could not write the %s %s in full", what, path.c_str());
+  return written;
+}
+
+}  // namespace
+
+SoundLog::SoundLog(std::string path)
+    : path_(std::move(path)), file_(CreateFile(path_, "sound log")) {}
+
 void SoundLog::OnSpeaker(const SpeakerChange& change) {
-  if (!file_) return;
   std::fprintf(file_.get(), "%lld.%03lld %.2f %s\n",
                (long long)(change.time / kMillisecond),
                (long long)(change.time % kMillisecond / kMicrosecond), change.frequency,
                change.on ? "on" : "off");
 }
 
+bool SoundLog::Finish() { return CloseFile(file_, path_, "sound log"); }
+
+namespace {
+
+void PutLittleEndian(std::vector<uint8_t>& bytes, uint32_t value, int count) {
+  for (int i = 0; i < count; ++i) bytes.push_back(uint8_t(value >> (8 * i)));
+}
+
+std::vector<uint8_t> WavHeader(int sample_rate, uint32_t data_bytes) {
+  std::vector<uint8_t> header;
+  auto tag = [&](const char* four) { header.insert(header.end(), four, four + 4); };
+  tag("RIFF");
+  PutLittleEndian(header, WavRecorder::kHeaderBytes - 8 + data_bytes, 4);
+  tag("WAVE");
+  tag("fmt ");
+  PutLittleEndian(header, 16, 4);
+  PutLittleEndian(header, 1, 2);  // PCM
+  PutLittleEndian(header, 1, 2);  // mono
+  PutLittleEndian(header, uint32_t(sample_rate), 4);
+  PutLittleEndian(header, uint32_t(sample_rate) * 2, 4);
+  PutLittleEndian(header, 2, 2);
+  PutLittleEndian(header, 16, 2);
+  tag("data");
+  PutLittleEndian(header, data_bytes, 4);
+  return header;
+}
+
+// Samples are rendered and written a second of sound at a time, so that a
+// long silence costs no more memory than a short one.
+constexpr Nanos kRenderPiece = kSecond;
+
+}  // namespace
+
+WavRecorder::WavRecorder(std::string path, uint64_t max_data_bytes)
+    : path_(std::move(path)), file_(CreateFile(path_, "WAV file")),
+      max_data_bytes_(std::min(max_data_bytes, kMaxDataBytes) & ~1ull), synth_(kSampleRate) {
+  // The sizes stay zero until the end: a file cut short by a crash still
+  // reads as a valid, empty recording.
+  std::vector<uint8_t> header = WavHeader(kSampleRate, 0);
+  if (file_ && std::fwrite(header.data(), 1, header.size(), file_.get()) != header.size()) {
+    write_failed_ = true;
+  }
+}
+
 void WavRecorder::OnSpeaker(const SpeakerChange& change) {
-  synth_.Render(change.time, samples_);
+  RenderUntil(change.time);
   synth_.Change(change);
 }
 
-std::string WavRecorder::Finish(Nanos end) {
+void WavRecorder::RenderUntil(Nanos t) {
+  while (synth_.RenderedTime() + kRenderPiece < t) {
+    synth_.Render(synth_.RenderedTime() + kRenderPiece, samples_);
+    WriteSamples();
+  }
+  synth_.Render(t, samples_);
+  WriteSamples();
+}
+
+void WavRecorder::WriteSamples() {
+  uint64_t room = (max_data_bytes_ - data_bytes_) / 2;
+  if (samples_.size() > room) {
+    if (!full_) {
+      long long seconds = (long long)(max_data_bytes_ / 2 / kSampleRate);
+      Report("the WAV file %s is full after %lld:%02lld:%02lld of sound: the rest is not "
+             "recorded", path_.c_str(), seconds / 3600, seconds / 60 % 60, seconds % 60);
+    }
+    full_ = true;
+    samples_.resize(room);
+  }
+  std::vector<uint8_t> bytes;
+  bytes.reserve(samples_.size() * 2);
+  for (int16_t s : samples_) PutLittleEndian(bytes, uint16_t(s), 2);
+  samples_.clear();
+  if (bytes.empty()) return;
+  if (std::fwrite(bytes.data(), 1, bytes.size(), file_.get()) != bytes.size()) {
+    write_failed_ = true;
+  }
+  data_bytes_ += bytes.size();
+}
+
+bool WavRecorder::Finish(Nanos end) {
+  RenderUntil(end);
   synth_.Finish(end, samples_);
-  return WriteWav(path_, kSampleRate, samples_);
+  WriteSamples();
+  std::vector<uint8_t> header = WavHeader(kSampleRate, uint32_t(data_bytes_));
+  bool written = !write_failed_ && std::fseek(file_.get(), 0, SEEK_SET) == 0 &&
+                 std::fwrite(header.data(), 1, header.size(), file_.get()) == header.size();
+  return CloseFile(file_, path_, "WAV file", written);
+}
+
+bool Recordings::Open(const FrontendOptions& options) {
+  if (options.shots_all || !options.shot_times.empty()) {
+    std::error_code error;
+    std::filesystem::create_directories(options.shot_dir, error);
+    std::string why = error ? error.message() : "";
+    if (why.empty() && !std::filesystem::is_directory(options.shot_dir, error)) {
+      why = "not a directory";
+    } else if (why.empty() && access(options.shot_dir.c_str(), W_OK) != 0) {
+      why = std::strerror(errno);
+    }
+    if (!why.empty()) {
+      Report("cannot write screenshots into %s: %s", options.shot_dir.c_str(), why.c_str());
+      return false;
+    }
+    shots_.emplace(options.shot_times, options.shots_all, options.shot_scale,
+                   options.shot_dir);
+  }
+  if (!options.sound_log.empty() && !sound_log_.emplace(options.sound_log).ok()) return false;
+  if (!options.wav.empty() && !wav_.emplace(options.wav).ok()) return false;
+  return true;
+}
+
+void Recordings::AddSpeakerSinksTo(SpeakerFanOut& fan_out) {
+  if (sound_log_) fan_out.Add(&*sound_log_);
+  if (wav_) fan_out.Add(&*wav_);
+}
+
+bool Recordings::Finish(Nanos end) {
+  bool written = true;
+  if (shots_) {
+    shots_->Finish(end);
+    written &= shots_->errors() == 0;
+  }
+  if (sound_log_) written &= sound_log_->Finish();
+  if (wav_) written &= wav_->Finish(end);
+  return written;
 }
 
 }  // namespace pc

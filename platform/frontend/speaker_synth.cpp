@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <memory>
 #include <numbers>
 
 namespace pc {
@@ -110,44 +108,6 @@ void SpeakerSynth::Finish(Nanos until, std::vector<int16_t>& out) {
   int64_t end_sample = std::max<int64_t>(int64_t(std::floor(end)),
                                          next_sample_ + int64_t(pending_.size()));
   Emit(end_sample, out);
-}
-
-namespace {
-
-void PutLittleEndian(std::vector<uint8_t>& bytes, uint32_t value, int count) {
-  for (int i = 0; i < count; ++i) bytes.push_back(uint8_t(value >> (8 * i)));
-}
-
-}  // namespace
-
-std::string WriteWav(const std::string& path, int sample_rate,
-                     const std::vector<int16_t>& samples) {
-  uint32_t data_bytes = uint32_t(samples.size() * 2);
-  std::vector<uint8_t> header;
-  auto tag = [&](const char* four) { header.insert(header.end(), four, four + 4); };
-  tag("RIFF");
-  PutLittleEndian(header, 36 + data_bytes, 4);
-  tag("WAVE");
-  tag("fmt ");
-  PutLittleEndian(header, 16, 4);
-  PutLittleEndian(header, 1, 2);  // PCM
-  PutLittleEndian(header, 1, 2);  // mono
-  PutLittleEndian(header, uint32_t(sample_rate), 4);
-  PutLittleEndian(header, uint32_t(sample_rate) * 2, 4);
-  PutLittleEndian(header, 2, 2);
-  PutLittleEndian(header, 16, 2);
-  tag("data");
-  PutLittleEndian(header, data_bytes, 4);
-  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "wb"), std::fclose);
-  if (!file) return "cannot write " + path;
-  std::vector<uint8_t> data;
-  data.reserve(data_bytes);
-  for (int16_t s : samples) PutLittleEndian(data, uint16_t(s), 2);
-  if (std::fwrite(header.data(), 1, header.size(), file.get()) != header.size() ||
-      std::fwrite(data.data(), 1, data.size(), file.get()) != data.size()) {
-    return "cannot write " + path;
-  }
-  return {};
 }
 
 }  // namespace pc

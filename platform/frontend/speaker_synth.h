@@ -8,7 +8,6 @@
 #include <array>
 #include <cstdint>
 #include <deque>
-#include <string>
 #include <vector>
 
 #include "platform/bios/pit.h"
@@ -59,9 +58,5 @@ class SpeakerSynth {
   double half_period_ = 0;         // in samples
   double next_transition_ = 0;     // in samples
 };
-
-// A mono 16-bit WAV file.
-std::string WriteWav(const std::string& path, int sample_rate,
-                     const std::vector<int16_t>& samples);
 
 }  // namespace pc

@@ -8,17 +8,21 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <cmath>
-#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 #include "platform/frontend/frontend.h"
+#include "platform/frontend/picture.h"
+#include "platform/frontend/report.h"
 #include "platform/frontend/sdl_keymap.h"
+#include "platform/frontend/session.h"
 #include "platform/frontend/signals.h"
 #include "platform/frontend/speaker_synth.h"
+#include "platform/frontend/window_manager.h"
 #include "platform/frontend/x_connection.h"
 
 namespace pc {
@@ -144,27 +148,6 @@ class SpeakerAudio final : public SpeakerSink {
   bool synced_ = false;
 };
 
-// Where the picture goes in the drawable area: 4:3, centred; with
-// `integer_only` whole multiples of the pixel per axis.
-SDL_Rect PictureRect(int frame_w, int frame_h, int area_w, int area_h, bool integer_only) {
-  if (integer_only) {
-    double rows_per_row = frame_w * 3.0 / 4.0 / frame_h;  // 1.2 for 320x200
-    int n = 1;
-    while (frame_w * (n + 1) <= area_w &&
-           frame_h * std::lround((n + 1) * rows_per_row) <= area_h) {
-      ++n;
-    }
-    int w = frame_w * n, h = frame_h * int(std::lround(n * rows_per_row));
-    return {(area_w - w) / 2, (area_h - h) / 2, w, h};
-  }
-  int w = area_w, h = area_w * 3 / 4;
-  if (h > area_h) {
-    h = area_h;
-    w = area_h * 4 / 3;
-  }
-  return {(area_w - w) / 2, (area_h - h) / 2, w, h};
-}
-
 class Window {
  public:
   Window(const FrontendOptions& options, Pc& pc) : options_(options), pc_(pc) {}
@@ -274,9 +257,25 @@ class Window {
     pc_.mouse().SetButtons(buttons_);
   }
 
+  // Without a window manager the window covers the display by its own size
+  // and place, and gets both back.
   void ToggleFullScreen() {
-    bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (own_full_screen_) {
+      SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+      SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+      own_full_screen_ = false;
+    } else if (WindowManagerHandlesFullScreen(window_)) {
+      bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+      SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    } else {
+      SDL_Rect display{};
+      if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window_), &display) != 0) return;
+      SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+      SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+      SDL_SetWindowPosition(window_, display.x, display.y);
+      SDL_SetWindowSize(window_, display.w, display.h);
+      own_full_screen_ = true;
+    }
   }
 
   // The host pointer is captured while a program uses the mouse driver,
@@ -309,7 +308,8 @@ class Window {
   void Draw() {
     int area_w = 0, area_h = 0;
     SDL_GetRendererOutputSize(renderer_, &area_w, &area_h);
-    SDL_Rect dest = PictureRect(texture_w_, texture_h_, area_w, area_h, options_.integer_scale_only);
+    Placement place = PlacePicture(texture_w_, area_w, area_h, options_.integer_scale_only);
+    SDL_Rect dest{place.x, place.y, place.w, place.h};
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     SDL_Texture* source = options_.integer_scale_only ? texture_ : Prescale(dest);
@@ -347,8 +347,48 @@ class Window {
   Frame frame_;
   bool captured_ = false;
   bool released_by_user_ = false;
+  bool own_full_screen_ = false;
+  SDL_Rect windowed_{};
   uint8_t buttons_ = 0;
 };
+
+const char* DisplayName() {
+  if (const char* x = std::getenv("DISPLAY")) return x;
+  if (const char* wayland = std::getenv("WAYLAND_DISPLAY")) return wayland;
+  return "(none named)";
+}
+
+void ReportNoWindow(const std::string& why) {
+  Report("cannot open a window on display %s (%s); use --frontend=headless to run without one",
+         DisplayName(), why.c_str());
+}
+
+// Drivers that show nothing, which SDL falls back to when no display
+// answers.
+bool ShowsNothing(const char* driver) {
+  for (const char* invisible : {"offscreen", "dummy", "evdev"}) {
+    if (std::strcmp(driver, invisible) == 0) return true;
+  }
+  return false;
+}
+
+// Starts SDL's video; an error text when no window can be shown. A driver
+// that shows nothing is taken only when the user chose it (SDL_VIDEODRIVER).
+// With only an X display named, only X is tried: SDL would go on to drivers
+// that print complaints of their own or show nothing.
+std::string StartVideo() {
+  bool chosen = std::getenv("SDL_VIDEODRIVER") != nullptr;
+  if (!chosen && std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  }
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return SDL_GetError();
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!chosen && driver && ShowsNothing(driver)) {
+    SDL_Quit();
+    return "no display server answers there";
+  }
+  return {};
+}
 
 uint32_t TicksNow() {
   std::time_t now = std::time(nullptr);
@@ -361,9 +401,11 @@ uint32_t TicksNow() {
 
 int RunWindow(const FrontendOptions& options, PcConfig config, const ProgramRunner& run,
               SignalWatcher& signals) {
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    std::fprintf(stderr, "dospc: no window (%s); use --frontend=headless\n", SDL_GetError());
-    return 2;
+  RunSession session(options, /*unattended=*/false);
+  if (!session.Prepare()) return kHostErrorExitCode;
+  if (std::string why = StartVideo(); !why.empty()) {
+    ReportNoWindow(why);
+    return kHostErrorExitCode;
   }
   config.real_time = true;
   int exit_code = 0;
@@ -374,18 +416,16 @@ int RunWindow(const FrontendOptions& options, PcConfig config, const ProgramRunn
     signals.Watch(&pc.machine());
     Window window(options, pc);
     if (!window.Open(options.title)) {
-      std::fprintf(stderr, "dospc: cannot open a window: %s\n", SDL_GetError());
+      ReportNoWindow(SDL_GetError());
+      signals.Watch(nullptr);
       SDL_Quit();
-      return 2;
+      return kHostErrorExitCode;
     }
     FrameHandOver frames;
     SpeakerAudio audio(pc.machine());
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 && audio.Open()) {
-      pc.bios().SetSpeakerSink(&audio);
-    } else {
-      std::fprintf(stderr, "dospc: no sound: %s\n", SDL_GetError());
-    }
-    pc.vga().SetFrameSink(&frames);
+    bool sound = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 && audio.Open();
+    if (!sound) Report("no sound: %s", SDL_GetError());
+    session.Start(pc, &frames, sound ? &audio : nullptr);
     std::atomic<bool> done{false};
     std::thread program([&] {
       exit_code = run(pc);
@@ -394,9 +434,8 @@ int RunWindow(const FrontendOptions& options, PcConfig config, const ProgramRunn
     window.Run(done, frames);
     program.join();
     signals.Watch(nullptr);
+    exit_code = session.Finish(exit_code);
     audio.Close();
-    pc.bios().SetSpeakerSink(nullptr);
-    pc.vga().SetFrameSink(nullptr);
   }
   // With the X server gone, SDL's closing of its connections would end the
   // process through Xlib, with Xlib's exit code.

@@ -1,6 +1,10 @@
 // The front ends' parts that need no running program: host key mapping,
-// the command line, input scripts and the 4:3 enlargement.
+// the command line, input scripts, the 4:3 enlargement and where the
+// picture goes in a window.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
 
 #include "platform/bios/scan_key.h"
 #include "platform/drivers/mouse.h"
@@ -8,9 +12,12 @@
 #include "platform/frontend/options.h"
 #include "platform/frontend/picture.h"
 #include "platform/frontend/sdl_keymap.h"
+#include "tests/frontend/host_run.h"
 
 namespace pc {
 namespace {
+
+namespace fs = std::filesystem;
 
 TEST(SdlKeymapTest, PhysicalKeysBecomeSet1Codes) {
   struct Case {
@@ -67,7 +74,8 @@ TEST(CommandLineTest, OptionsComeBeforeTheProgramsArguments) {
 TEST(CommandLineTest, WrongOptionsAreReported) {
   const std::vector<std::vector<std::string>> wrong = {
       {"--frontend=tv"}, {"--shot=12,x"}, {"--ems=lots"}, {"--memory=900"},
-      {"--shot-scale=0"}, {"--until"}, {"--bogus"}, {}};
+      {"--shot-scale=0"}, {"--until"}, {"--bogus"}, {},
+      {"--until=1000000001"}, {"--shot=5,1000000001"}, {"--until=-1"}};
   for (const auto& args : wrong) {
     ParseResult r = ParseCommandLine(args, /*program_file_first=*/true);
     EXPECT_FALSE(r.command_line) << (args.empty() ? "(none)" : args[0]);
@@ -99,6 +107,22 @@ TEST(InputScriptTest, EventsOfEveryKindInTimeOrder) {
   EXPECT_TRUE(std::holds_alternative<ScriptEvent::Quit>(s.events[6].what));
 }
 
+TEST(InputScriptTest, TimesAreMillisecondsToTheNanosecondUpToTheLatest) {
+  const std::pair<const char*, Nanos> cases[] = {
+      {"0 quit", 0},
+      {"2.5 quit", 2'500'000},
+      {"0.000001 quit", 1},
+      {"0.0000019 quit", 1},  // beyond a nanosecond is dropped
+      {"1000000000 quit", kLatestMachineTimeMs * kMillisecond},
+  };
+  for (auto [text, time] : cases) {
+    ParsedScript s = ParseInputScript(text);
+    ASSERT_EQ(s.error, "") << text;
+    ASSERT_EQ(s.events.size(), 1u) << text;
+    EXPECT_EQ(s.events[0].time, time) << text;
+  }
+}
+
 TEST(InputScriptTest, TypeHoldsShiftForShiftedCharacters) {
   ParsedScript s = ParseInputScript("1000 type aB");
   ASSERT_EQ(s.error, "");
@@ -118,14 +142,57 @@ TEST(InputScriptTest, MistakesNameTheirLine) {
       {"10 down A\n20 press A", "line 2: unknown event 'press'"},
       {"10 down NOKEY", "line 1: unknown key 'NOKEY'"},
       {"x down A", "line 1: a line starts with a machine time in milliseconds"},
-      {"5 mouse 1", "line 1: mouse takes two whole numbers: mouse <dx> <dy>"},
+      {"5 mouse 1", "line 1: mouse takes two whole numbers of -32767..32767: mouse <dx> <dy>"},
+      {"5 mouse 40000 0", "line 1: mouse takes two whole numbers of -32767..32767: mouse <dx> <dy>"},
       {"5 button middle down", "line 1: button takes left|right and down|up"},
       {"\n\n5 type \x01", "line 3: no key types the character '\x01'"},
+      // Times that no run reaches, and numbers that are no plain time.
+      {"1e30 quit", "line 1: a line starts with a machine time in milliseconds"},
+      {"-5 quit", "line 1: a line starts with a machine time in milliseconds"},
+      {"10 up A\n9223372036854 quit", "line 2: times go up to 1000000000 ms"},
+      {"1000000000.5 quit", "line 1: times go up to 1000000000 ms"},
+      // Words beyond an event are a mistake, not something to skip.
+      {"1000 quit now please", "line 1: 'now' after the end of the event"},
+      {"5 tap A B", "line 1: 'B' after the end of the event"},
+      {"5 button left down twice", "line 1: 'twice' after the end of the event"},
+      {"5 down", "line 1: down takes a key name"},
   };
   for (auto [text, error] : cases) {
     ParsedScript s = ParseInputScript(text);
     EXPECT_EQ(s.error, error);
     EXPECT_TRUE(s.events.empty());
+  }
+}
+
+// Only a regular file of a bounded size is read: a device, a directory or
+// a pipe would be read for ever, or waited on.
+TEST(InputScriptTest, ScriptFileIsARegularFileOfAtMostOneMebibyte) {
+  testing::TempDir dir;
+  std::ofstream(dir / "keys.txt") << "100 tap A\n";
+  std::ofstream(dir / "full.txt") << std::string(kMaxScriptFileBytes, '#');
+  std::ofstream(dir / "over.txt") << std::string(kMaxScriptFileBytes + 1, '#');
+  ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0600), 0);
+  struct Case {
+    std::string path;
+    std::string error;  // empty: read
+  };
+  const Case cases[] = {
+      {(dir / "keys.txt").string(), ""},
+      {(dir / "full.txt").string(), ""},
+      {(dir / "over.txt").string(), "the input script " + (dir / "over.txt").string() +
+                                        " is larger than 1 MiB"},
+      {"/", "the input script / is not a regular file"},
+      {"/dev/zero", "the input script /dev/zero is not a regular file"},
+      {(dir / "pipe").string(),
+       "the input script " + (dir / "pipe").string() + " is not a regular file"},
+      {(dir / "none").string(), "cannot read the input script " + (dir / "none").string() +
+                                    ": No such file or directory"},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    std::string text = ReadScriptFile(c.path, error);
+    EXPECT_EQ(error, c.error) << c.path;
+    EXPECT_EQ(text.size(), c.error.empty() ? fs::file_size(c.path) : 0) << c.path;
   }
 }
 
@@ -147,6 +214,30 @@ TEST(PictureTest, EnlargementIsFourToThreeWithAreaWeightedRows) {
   EXPECT_EQ(three.pixels[0], 0xFF000000u);
   EXPECT_EQ(three.pixels[4], 0xFF808080u);
   EXPECT_EQ(three.pixels[8], 0xFFFFFFFFu);
+}
+
+// The picture keeps 4:3 in every window; whole multiples of its width with
+// --scale=integer, centred.
+TEST(PictureTest, PlacementKeepsFourToThreeAndWholeMultiplesWhenAsked) {
+  struct Case {
+    int frame_w, area_w, area_h;
+    bool integer_only;
+    Placement place;
+  };
+  const Case cases[] = {
+      {320, 960, 720, false, {0, 0, 960, 720}},
+      {320, 1920, 1080, false, {240, 0, 1440, 1080}},
+      {320, 800, 900, false, {0, 150, 800, 600}},
+      {320, 960, 720, true, {0, 0, 960, 720}},        // three times 320x240
+      {320, 1280, 1024, true, {0, 32, 1280, 960}},    // four times
+      {320, 1000, 700, true, {180, 110, 640, 480}},   // the height allows two
+      {640, 960, 720, true, {160, 120, 640, 480}},    // the text mode, once
+      {320, 300, 200, true, {17, 0, 266, 200}},       // less than once: the 4:3 fit
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(PlacePicture(c.frame_w, c.area_w, c.area_h, c.integer_only), c.place)
+        << c.frame_w << " in " << c.area_w << "x" << c.area_h << (c.integer_only ? " integer" : "");
+  }
 }
 
 }  // namespace

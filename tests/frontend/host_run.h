@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -19,27 +20,64 @@ inline std::string ReadFile(const std::filesystem::path& path) {
   return content.str();
 }
 
-// A fresh directory under the test's temporary directory.
-inline std::filesystem::path TempDir(const std::string& name) {
-  std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                              ("dospc-frontend-" + std::to_string(getpid())) / name;
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  return dir;
-}
+// A fresh directory in the system's temporary directory, removed with
+// everything in it when the object goes.
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "dospc-frontend-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temporary directory");
+    path_ = pattern;
+  }
+  ~TempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  operator const std::filesystem::path&() const { return path_; }
+  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+  std::string string() const { return path_.string(); }
+
+ private:
+  std::filesystem::path path_;
+};
 
 struct RunOutput {
   int exit_code = -1;
   std::string output;  // standard output and error
 };
 
-// Runs the generic host command with `args` (already quoted for the shell).
-inline RunOutput RunDospc(const std::string& args, const std::filesystem::path& work) {
+// Runs a host command with `args`, already quoted for the shell, for at
+// most 60 s (a command still running then ends with 124).
+inline RunOutput RunCommand(const std::string& command, const std::string& args,
+                            const std::filesystem::path& work) {
   std::filesystem::path out = work / "output.txt";
-  std::string command = std::string(DOSPC_BIN_DIR) + "/dospc " + args + " > '" +
-                        out.string() + "' 2>&1";
-  int status = std::system(command.c_str());
+  std::string line = "timeout 60 " + std::string(DOSPC_BIN_DIR) + "/" + command + " " + args +
+                     " > '" + out.string() + "' 2>&1";
+  int status = std::system(line.c_str());
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(out)};
+}
+
+inline RunOutput RunDospc(const std::string& args, const std::filesystem::path& work) {
+  return RunCommand("dospc", args, work);
+}
+
+// Runs dospc with `args` in the background, with the environment
+// assignments `environment` and at most 60 s, while the shell commands
+// `then` run ($pid is the command's process).
+inline RunOutput RunDospcWhile(const std::string& environment, const std::string& args,
+                               const std::string& then, const std::filesystem::path& work) {
+  std::filesystem::path out = work / "output.txt", exit_file = work / "exit.txt";
+  std::string script = environment + " timeout 60 '" DOSPC_BIN_DIR "/dospc' " + args + " > '" +
+                       out.string() + "' 2>&1 &\npid=$!\n" + then + "\nwait $pid\necho $? > '" +
+                       exit_file.string() + "'\n";
+  std::ofstream(work / "run.sh") << script;
+  std::system(("sh '" + (work / "run.sh").string() + "'").c_str());
+  return {std::atoi(ReadFile(exit_file).c_str()), ReadFile(out)};
 }
 
 struct Image {
