@@ -15,6 +15,8 @@ std::function<void()> lost_action;  // set before any X call can fail
 
 #if defined(SDL_VIDEO_DRIVER_X11)
 
+using ErrorHandler = int (*)(Display*, XErrorEvent*);
+using SetErrorHandler = ErrorHandler (*)(ErrorHandler);
 using IoErrorHandler = int (*)(Display*);
 using IoExitHandler = void (*)(Display*, void*);
 using SetIoErrorHandler = IoErrorHandler (*)(IoErrorHandler);
@@ -38,6 +40,17 @@ int OnIoError(Display*) {
 
 // Returning lets the process go on with the display marked dead.
 void OnIoExit(Display*, void*) {}
+
+ErrorHandler previous_error_handler = nullptr;
+
+// While the server goes away, requests still under way on SDL's other
+// connections come back as errors (a window already gone); Xlib's default
+// handler would end the process for them. Before that, errors go where they
+// went before.
+int OnError(Display* display, XErrorEvent* error) {
+  if (lost.load()) return 0;
+  return previous_error_handler ? previous_error_handler(display, error) : 0;
+}
 
 // Without an exit handler Xlib ends the process once OnIoError returns:
 // end it here, with a line and a code of its own.
@@ -63,12 +76,14 @@ void WatchDisplayConnection(SDL_Window* window, std::function<void()> on_lost) {
   void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
   if (xlib == nullptr) return;
   auto set_handler = reinterpret_cast<SetIoErrorHandler>(dlsym(xlib, "XSetIOErrorHandler"));
+  auto set_error_handler = reinterpret_cast<SetErrorHandler>(dlsym(xlib, "XSetErrorHandler"));
   auto set_exit = reinterpret_cast<SetIoExitHandler>(dlsym(xlib, "XSetIOErrorExitHandler"));
-  if (set_handler == nullptr) return;
+  if (set_handler == nullptr || set_error_handler == nullptr) return;
   lost_action = std::move(on_lost);
   if (set_exit != nullptr) {
     set_exit(info.info.x11.display, OnIoExit, nullptr);
     set_handler(OnIoError);
+    previous_error_handler = set_error_handler(OnError);
   } else {
     set_handler(OnIoErrorWithoutExitHandler);
   }
