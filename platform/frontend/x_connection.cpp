@@ -7,6 +7,8 @@
 #include <atomic>
 #include <cstdio>
 
+#include "platform/frontend/report.h"
+
 namespace pc {
 namespace {
 
@@ -22,17 +24,13 @@ using IoExitHandler = void (*)(Display*, void*);
 using SetIoErrorHandler = IoErrorHandler (*)(IoErrorHandler);
 using SetIoExitHandler = void (*)(Display*, IoExitHandler, void*);
 
-constexpr const char* kLostLine =
-    "dospc: the connection to the X display was lost; the program is stopped "
-    "as if its window had been closed\n";
-constexpr const char* kLostAtOnceLine =
-    "dospc: the connection to the X display was lost; ending at once\n";
 
 // Xlib's own handler would print its line and end the process; this one
 // reports the loss once and hands it on.
 int OnIoError(Display*) {
   if (!lost.exchange(true)) {
-    std::fputs(kLostLine, stderr);
+    Report("the connection to the X display was lost; the program is stopped "
+           "as if its window had been closed");
     if (lost_action) lost_action();
   }
   return 0;
@@ -55,7 +53,7 @@ int OnError(Display* display, XErrorEvent* error) {
 // Without an exit handler Xlib ends the process once OnIoError returns:
 // end it here, with a line and a code of its own.
 int OnIoErrorWithoutExitHandler(Display*) {
-  std::fputs(kLostAtOnceLine, stderr);
+  Report("the connection to the X display was lost; ending at once");
   std::fflush(stderr);
   _exit(kExitDisplayLost);
 }
