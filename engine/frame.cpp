@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/sprite_layout.h"
+#include "engine/sprite_facts.h"
 #include "engine/video.h"
 #include "engine/window.h"
 #include "platform/runtime/runtime.h"
@@ -13,68 +13,12 @@ namespace {
 
 constexpr uint8_t kIntervalOver = 0x80;
 
-// ---- Sprite records -----------------------------------------------------------
-
-using sprite_layout::BoundAt;
-using sprite_layout::RecordView;
-
-// The fields of a record the frame cycle uses, checked against the record's
-// own size so that no table or plane read leaves it.
-struct SpriteView {
-  const uint8_t* planes[4];
-  const uint8_t* row_first;  // H little-endian words
-  const uint8_t* row_last;
-  const uint8_t* end;  // first byte after the record
-  int row_bytes, height, style;
-
-  int RowFirst(int r) const { return BoundAt(row_first, r); }
-  int RowLast(int r) const { return BoundAt(row_last, r); }
-};
-
-bool FitsIn(uint32_t offset, uint32_t length, uint32_t size) {
-  return offset <= size && length <= size - offset;
-}
-
-// The record of sprite number s, or false when there is none that can be
-// drawn safely (no record, an unknown draw style, a field pointing outside
-// the record).
-bool ViewSprite(int s, SpriteView& view) {
-  if (s <= 0 || s > kMaxSprite || SpriteSeg[s] == 0) return false;
-  pc::FarPtr at{0, SpriteSeg[s]};
-  if (!rt::Mem().IsPlainRam(at.Linear(), sprite_layout::kHeaderSize)) return false;
-  const uint8_t* bytes = rt::HostPtr(at);
-  const RecordView record(bytes);
-  uint32_t size = record.RecordSize();
-  if (size < sprite_layout::kHeaderSize || !rt::Mem().IsPlainRam(at.Linear(), size))
-    return false;
-  view.row_bytes = record.RowBytes();
-  view.height = record.Height();
-  view.style = record.Style();
-  if (view.style > sprite_layout::kLastDrawStyle) return false;
-  uint32_t plane_bytes = uint32_t(view.row_bytes) * view.height;
-  uint32_t table_bytes = 2u * view.height;
-  uint16_t first_at = record.RowFirstAt(), last_at = record.RowLastAt();
-  if (!FitsIn(first_at, table_bytes, size) ||
-      !FitsIn(last_at, table_bytes, size))
-    return false;
-  view.end = bytes + size;
-  view.row_first = bytes + first_at;
-  view.row_last = bytes + last_at;
-  for (uint32_t p = 0; p < sprite_layout::kPlanes; ++p) {
-    uint16_t plane_at = record.PlaneOffset(p);
-    if (!FitsIn(plane_at, plane_bytes, size)) return false;
-    view.planes[p] = bytes + plane_at;
-  }
-  return true;
-}
-
-// ---- Row routines: one phase of a row span, `n` bytes in one plane -----------
+// ---- Row routines: the drawn bytes of rows in one plane ------------------------
 //
-// Transparent and opaque phases move eight bytes at a time as one word,
-// blended through a byte mask, so that the short runs of a sprite row (up
-// to 8 bytes for a 32-pixel sprite) take no loop and no branch per pixel.
-// A word may reach past the phase's bytes: it is read only where the
-// record still has the bytes (`from_end`), and bytes past the phase are
+// The masks say which bytes are drawn, so the transparent and opaque styles
+// move eight bytes at a time as one word, blended through the mask, with no
+// per-pixel test. Words may reach up to 7 bytes past the last drawn byte:
+// the sprite's buffers have the bytes, and the page's bytes there are
 // written back unchanged.
 
 uint64_t Load8(const uint8_t* at) {
@@ -85,46 +29,37 @@ uint64_t Load8(const uint8_t* at) {
 
 void Store8(uint8_t* at, uint64_t value) { std::memcpy(at, &value, 8); }
 
-// FFh in every byte of `source` that is not 0.
-uint64_t NonZeroBytes(uint64_t source) {
-  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
-  uint64_t high = (((source & kLow7) + kLow7) | source) & ~kLow7;
-  return (high << 1) - (high >> 7);  // 80h -> FFh in every byte
-}
-
 // FFh in the first n bytes (n 1..8).
 uint64_t FirstBytes(int n) { return ~0ULL >> (64 - 8 * n); }
 
-template <int kStyle>
-uint64_t BlendWord(uint64_t d, uint64_t s, uint64_t keep) {
-  uint64_t take = kStyle == Transparent ? NonZeroBytes(s) & keep
-                                                        : keep;
-  return (d & ~take) | (s & take);
+void BlendWord(uint8_t* to, const uint8_t* pixels, uint64_t mask) {
+  Store8(to, (Load8(to) & ~mask) | (Load8(pixels) & mask));
 }
 
-template <int kStyle>
-void PixelRule(uint8_t& d, uint8_t s) {
-  switch (kStyle) {
-    case Transparent: d = s != 0 ? s : d; break;
-    case Opaque: d = s; break;
-    case ShadowBox: d = ShadowTable[d]; break;
-    case ShadowShape: d = s != 0 ? ShadowTable[d] : d; break;
+// `rows` rows of n bytes each; the page's rows lie 80 bytes apart, the
+// sprite's `stride` bytes. Rows of up to eight bytes (sprites up to 32
+// pixels wide) take one word each.
+void BlendRows(uint8_t* to, const uint8_t* pixels, const uint8_t* mask, int stride, int rows,
+               int n) {
+  const int words = (n - 1) >> 3;  // whole words before the last one
+  const uint64_t last = FirstBytes(n - 8 * words);
+  const size_t end = size_t(rows) * stride;
+  if (words == 0) {
+    for (size_t at = 0; at != end; at += stride, to += kPageRowBytes)
+      BlendWord(to, pixels + at, Load8(mask + at) & last);
+    return;
+  }
+  for (size_t at = 0; at != end; at += stride, to += kPageRowBytes) {
+    for (int w = 0; w < 8 * words; w += 8) BlendWord(to + w, pixels + at + w, Load8(mask + at + w));
+    BlendWord(to + 8 * words, pixels + at + 8 * words, Load8(mask + at + 8 * words) & last);
   }
 }
 
-template <int kStyle>
-void DrawPhase(uint8_t* to, const uint8_t* from, int n,
-               const uint8_t* from_end) {
-  constexpr bool kWords = kStyle == Transparent || kStyle == Opaque;
-  if constexpr (kWords) {
-    if (from + n + 7 <= from_end) {
-      for (; n > 8; n -= 8, to += 8, from += 8)
-        Store8(to, BlendWord<kStyle>(Load8(to), Load8(from), ~0ULL));
-      Store8(to, BlendWord<kStyle>(Load8(to), Load8(from), FirstBytes(n)));
-      return;
-    }
-  }
-  for (int i = 0; i < n; ++i) PixelRule<kStyle>(to[i], from[i]);
+// The shadow styles darken the page's bytes under the mask.
+void ShadeRows(uint8_t* to, const uint8_t* mask, int stride, int rows, int n) {
+  for (; rows > 0; --rows, to += kPageRowBytes, mask += stride)
+    for (int i = 0; i < n; ++i)
+      if (mask[i] != 0) to[i] = ShadowTable[to[i]];
 }
 
 // ---- Drawing one sprite ---------------------------------------------------------
@@ -133,70 +68,30 @@ struct PageTarget {
   uint8_t* planes[4];
 };
 
-// A row span: pixels c0..c1 of sprite row r.
-struct Span {
-  int r, c0, c1;
-};
-
-// Phase k of a row span of the sprite at (sx, sy): every fourth pixel from
-// c0 + k, all in one sprite plane block and one screen plane, at
-// consecutive bytes.
-template <int kStyle>
-void DrawSpanPhase(const SpriteView& v, const PageTarget& page, int sx, int sy,
-                   const Span& span, int k) {
-  int n = (span.c1 - span.c0 + 4 - k) >> 2;
-  if (n <= 0) return;
-  int c = span.c0 + k, x = sx + c;
-  const uint8_t* from = v.planes[c & 3] + span.r * v.row_bytes + (c >> 2);
-  uint8_t* to = page.planes[x & 3] + PlaneByte(x, sy + span.r);
-  DrawPhase<kStyle>(to, from, n, v.end);
-}
-
-// Each row span is drawn in its four phases. The spans of a band of rows
-// are found first; then the phases run in the outer loop, so that
+// Plane block p holds the sprite's pixels 4b + p; at (sx, sy) byte b of a
+// row lands at screen x = sx + p + 4b, all of the block in one screen plane
+// at consecutive bytes. Each block is drawn over its rows in turn, so that
 // consecutive stores go to rows 80 bytes apart rather than to the same
 // offset of the next plane (the planes lie 64 KiB apart, and a load right
 // behind a store at the same offset modulo 4 KiB stalls the processor).
-// The record's fields and the plane pointers are copied into locals: the
-// byte stores into the page could otherwise alias them, and the compiler
-// would load them again after every store.
-template <int kStyle>
-void DrawSprite(const SpriteView& sprite, const PageTarget& target, int sx,
-                int sy, const ScreenRect& clip) {
-  const SpriteView v = sprite;
-  const PageTarget page = target;
-  int width = 4 * v.row_bytes;
-  if (sx > clip.x2 || sx + width < clip.x1) return;
-  int first = std::max(0, clip.y1 - sy);
-  if (first >= v.height || clip.y2 - sy < 0) return;
-  int last = std::min(v.height - 1, clip.y2 - sy);
-  // The span is also held inside the sprite, whatever its tables say.
-  int left_limit = std::max(clip.x1 - sx, 0);
-  int right_limit = std::min(clip.x2 - sx, width - 1);
-  constexpr int kBand = 64;
-  Span spans[kBand];
-  for (int band_last = last; band_last >= first; band_last -= kBand) {
-    int count = 0;
-    for (int r = band_last; r >= first && r > band_last - kBand; --r) {
-      int left = v.RowFirst(r), right = v.RowLast(r);
-      if (sx + left > clip.x2) continue;
-      int c0 = std::max(left, left_limit), c1 = std::min(right, right_limit);
-      if (c1 >= c0) spans[count++] = {r, c0, c1};
+void DrawSprite(const SpriteFacts& f, const PageTarget& page, int sx, int sy,
+                const ScreenRect& clip) {
+  for (int p = 0; p < 4; ++p) {
+    const PlaneFacts& plane = f.planes[p];
+    const int origin = sx + p;
+    const int b0 = std::max(plane.first_byte, (clip.x1 - origin + 3) >> 2);
+    const int b1 = std::min(plane.last_byte, (clip.x2 - origin) >> 2);
+    const int r0 = std::max(plane.first_row, clip.y1 - sy);
+    const int r1 = std::min(plane.last_row, clip.y2 - sy);
+    if (b0 > b1 || r0 > r1) continue;
+    const int x = origin + 4 * b0;
+    uint8_t* to = page.planes[x & 3] + PlaneByte(x, sy + r0);
+    const size_t at = size_t(r0) * f.row_bytes + b0;
+    if (f.style == Transparent || f.style == Opaque) {
+      BlendRows(to, plane.pixels + at, plane.mask + at, f.row_bytes, r1 - r0 + 1, b1 - b0 + 1);
+    } else {
+      ShadeRows(to, plane.mask + at, f.row_bytes, r1 - r0 + 1, b1 - b0 + 1);
     }
-    for (int k = 0; k < 4; ++k)
-      for (int i = 0; i < count; ++i)
-        DrawSpanPhase<kStyle>(v, page, sx, sy, spans[i], k);
-  }
-}
-
-// The draw style's routine is chosen once per sprite.
-void DrawSpriteInStyle(const SpriteView& v, const PageTarget& page, int sx,
-                       int sy, const ScreenRect& clip) {
-  switch (v.style) {
-    case Transparent: return DrawSprite<Transparent>(v, page, sx, sy, clip);
-    case Opaque: return DrawSprite<Opaque>(v, page, sx, sy, clip);
-    case ShadowBox: return DrawSprite<ShadowBox>(v, page, sx, sy, clip);
-    case ShadowShape: return DrawSprite<ShadowShape>(v, page, sx, sy, clip);
   }
 }
 
@@ -224,23 +119,28 @@ void PutWindowBack() {
 
 // Advances one slot along NextSprite and draws it. Slot contents outside
 // the sprite numbers are left alone.
-void DrawSlot(int slot, const PageTarget& page) {
+void DrawSlot(int slot, const PageTarget& page, const ScreenRect& clip) {
   int shown = SlotShape[slot];
   if (shown < 0 || shown > kMaxSprite) return;
   int s = NextSprite[shown];
   SlotShape[slot] = int16_t(s);
-  SpriteView view;
-  if (!ViewSprite(s, view)) return;
+  const SpriteFacts* facts = FactsOf(s);
+  if (facts == nullptr) return;
   int sx = int16_t(SlotX[slot] - ScrollX), sy = int16_t(SlotY[slot] - ScrollY);
-  DrawSpriteInStyle(view, page, sx, sy, ClippedWindow());
+  DrawSprite(*facts, page, sx, sy, clip);
 }
 
 void DrawSlots() {
   PageTarget page;
   for (int p = 0; p < 4; ++p) page.planes[p] = PagePlane(DrawPage, p);
+  BeginDrawingPass();
+  ScreenRect clip = ClippedWindow();
   for (int slot = kSlotCount - 1; slot >= 0; --slot) {
-    if (slot == ClipSlot) ClipToWholeScreen();
-    DrawSlot(slot, page);
+    if (slot == ClipSlot) {
+      ClipToWholeScreen();
+      clip = ClippedWindow();
+    }
+    DrawSlot(slot, page, clip);
   }
 }
 

@@ -6,6 +6,7 @@
 #include "engine/datafile.h"
 #include "engine/engine_state.h"
 #include "engine/resource_files.h"
+#include "engine/sprite_facts.h"
 #include "engine/sprite_layout.h"
 #include "engine/video.h"
 #include "platform/runtime/runtime.h"
@@ -237,6 +238,7 @@ void FreeSprite(uint16_t n) {
   }
   if (SpriteMem[n].IsNull()) return;
   rt::FreeMem(SpriteMem[n], SpriteMemSize[n]);
+  ForgetFacts(n);
   SpriteMem[n] = {};
   SpriteMemSize[n] = 0;
   SpriteSeg[n] = 0;
