@@ -1,7 +1,8 @@
-// A machine for the library loader fuzzers: one test PC for the whole run,
+// A machine for the engine's loader fuzzers: one test PC for the whole run,
 // the engine started once; every input becomes the file LIB.DAT and after
-// each load every sprite is freed again, so that any block left behind
-// shows as a leak.
+// each load every sprite is freed again and the built-in font and the
+// start-up palette are back, so that any block left behind shows as a leak
+// and no input depends on the one before.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,8 @@
 
 #include "engine/datafile.h"
 #include "engine/engine_state.h"
+#include "engine/fonts.h"
+#include "engine/sprite_layout.h"
 #include "engine/sprites.h"
 #include "engine/startup.h"
 #include "platform/runtime/runtime.h"
@@ -33,6 +36,10 @@ class Harness {
   // Back to the state before the load; every heap byte must come back.
   void Reset() {
     for (uint16_t n = 1; n <= engine::kMaxSprite; ++n) engine::FreeSprite(n);
+    engine::InstallDefaultFont();
+    engine::TextInk = engine::TextPaper = 15;
+    engine::TextVertical = 0;
+    engine::CurrentPalette = engine::DefaultPalette;
     engine::EngineError = 0;
     engine::DataFileStatus = 0;
     rt::IOResult();
@@ -43,6 +50,21 @@ class Harness {
   pctest::TestPc machine_;
   uint32_t baseline_ = 0;
 };
+
+// Every sprite record held must be one the engine can hold: signature, size
+// in range, block of RecordSize + 15 holding the aligned record.
+inline void CheckHeldRecords() {
+  for (int n = 1; n <= engine::kMaxSprite; ++n) {
+    if (engine::SpriteSeg[n] == 0) continue;
+    const sprite_layout::RecordView record(rt::HostPtr(pc::FarPtr{0, engine::SpriteSeg[n]}));
+    const uint32_t size = record.RecordSize();
+    Check(record.HasSignature());
+    Check(size >= sprite_layout::kHeaderSize && size <= sprite_layout::kMaxRecordSize &&
+          engine::SpriteMemSize[n] == size + sprite_layout::kBlockSlack);
+    const uint32_t block = engine::SpriteMem[n].Linear(), start = engine::SpriteSeg[n] * 16u;
+    Check(start >= block && start + size <= block + engine::SpriteMemSize[n]);
+  }
+}
 
 inline Harness& Machine() {
   static Harness harness;

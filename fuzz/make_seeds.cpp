@@ -1,6 +1,8 @@
-// Seed inputs for the fuzzers, made by our own packer and record builder:
-// make_seeds DIR writes DIR/datafile, DIR/sprites, DIR/tiles, DIR/maze_map
-// and DIR/maze_pcx.
+// Seed inputs for the fuzzers, made by our own packer, record, font and
+// palette builders (the fonts and palettes from the sources in assets/, as
+// the asset build makes them): make_seeds DIR writes DIR/datafile,
+// DIR/sprites, DIR/tiles, DIR/font, DIR/palette, DIR/maze_map, DIR/maze_pcx,
+// DIR/input_script and DIR/options.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +11,11 @@
 
 #include "tests/maze/foundations_files.h"
 #include "tools/common/sprite_record.h"
+#include "tools/fonttool/font_source.h"
+#include "tools/formats/font_file.h"
+#include "tools/formats/palette.h"
+#include "tools/formats/pixel_art.h"
+#include "tools/formats/tool_support.h"
 #include "tools/huc/huc_writer.h"
 
 namespace {
@@ -66,6 +73,70 @@ void Write(const fs::path& dir, const std::string& name, const std::string& byte
   Write(dir, name, Bytes(bytes.begin(), bytes.end()));
 }
 
+std::string SourceText(const std::string& relative_path) {
+  return formats::ReadTextFile(std::string(DOSPC_SOURCE_DIR) + "/" + relative_path);
+}
+
+// Three bytes pick the direction, paper and page, and the position of the
+// text drawn; the font file follows.
+Bytes FontSeed(uint8_t how, int8_t x, int8_t y, const formats::Font& font, bool compress) {
+  return Append({how, uint8_t(x), uint8_t(y)}, formats::AsDataFile(formats::EncodeFont(font), compress));
+}
+
+// The built-in font, the fire font's strokes (with a width table) and the
+// fire font itself as the asset build makes it, besides the built-in font
+// set alight (a colour font without a width table).
+void FontSeeds(const fs::path& dir) {
+  const std::vector<uint8_t> ramp = {16, 17, 18, 19, 20, 21, 22, 23};
+  const formats::Font builtin = formats::BuiltinFont();
+  const formats::Font strokes = fonttool::FontFromArt(SourceText("assets/novapeek/fire_font.txt"));
+  Write(dir, "builtin", FontSeed(0, 10, 20, builtin, false));
+  Write(dir, "strokes-vertical-paper", FontSeed(1 | 2 | 1 << 2, 100, -5, strokes, false));
+  Write(dir, "fire", FontSeed(2 << 2, -3, 90, fonttool::FireFont(strokes, ramp), true));
+  Write(dir, "builtin-fire", FontSeed(2 | 3 << 2, 60, 40, fonttool::FireFont(builtin, ramp), false));
+}
+
+// The first byte is the first colour; the palette file follows.
+Bytes PaletteSeed(uint8_t start, const formats::Palette& palette, bool compress) {
+  return Append({start}, formats::AsDataFile(formats::EncodePalette(palette), compress));
+}
+
+void PaletteSeeds(const fs::path& dir) {
+  const formats::Palette fire = formats::ParsePaletteText(SourceText("assets/novapeek/fire_pal.txt"), 6);
+  const formats::Palette standard = formats::ParsePaletteText(SourceText("assets/ghostjump/standard_pal.txt"), 6);
+  Write(dir, "fire", PaletteSeed(0, fire, false));
+  Write(dir, "standard-packed", PaletteSeed(0, standard, true));
+  Write(dir, "ramp-at-16", PaletteSeed(16, formats::ParsePaletteText("ramp 8 63 63 63 40 0 0", 6), false));
+  Write(dir, "last-colour", PaletteSeed(255, {{63, 0, 0}}, false));
+}
+
+// Every kind of event, comments, blank lines and ';' between events.
+void InputScriptSeeds(const fs::path& dir) {
+  Write(dir, "keys", std::string("# start, then walk\n\n500 tap ENTER\n1200 down UP\n1800.5 up UP\n"
+                                 "2000 down LSHIFT; 2000 tap KP5; 2100 up LSHIFT\n3000 quit\n"));
+  Write(dir, "type", std::string("100 type Hello, World! ~ 42\n4000 tap F10\n"));
+  Write(dir, "mouse", std::string("10 mouse 5 -3\n20 button left down\n30.000001 button left up\n"
+                                  "40 mouse -32767 32767\n50 button right down\n60 button right up\n"));
+}
+
+// The arguments of a command, NUL between them; the first byte picks dospc,
+// whose first argument after the options is the program file.
+std::string OptionsSeed(bool dospc, const std::vector<std::string>& args) {
+  std::string seed(1, char(dospc));
+  for (size_t i = 0; i < args.size(); ++i) seed += (i ? std::string(1, '\0') : "") + args[i];
+  return seed;
+}
+
+void OptionsSeeds(const fs::path& dir) {
+  Write(dir, "dospc", OptionsSeed(true, {"--frontend=headless", "--shot=100,2500", "--shot-scale=3",
+                                         "--until=5000", "--ems=none", "TESTPAT.EXE", "ARG"}));
+  Write(dir, "vaultrun", OptionsSeed(false, {"--frontend=headless", "--keys=500 tap ENTER; 900 quit",
+                                             "--cpu=386", "--cpu-mhz=4.77", "--memory=512", "--", "--level"}));
+  Write(dir, "novapeek", OptionsSeed(false, {"--shots=all", "--shot-dir=out", "--sound-log=s.txt", "--wav=s.wav",
+                                             "--ems=fail-alloc", "--no-mouse", "--dir=data", "--scale=integer"}));
+  Write(dir, "help", OptionsSeed(true, {"-h", "--input=script.txt", "--ems=2048"}));
+}
+
 void MazeMapSeeds(const fs::path& dir) {
   mazefiles::MapFile room = mazefiles::SmallRoom();
   Write(dir, "room", room.Bytes());
@@ -103,7 +174,11 @@ int main(int argc, char** argv) {
   DataFileSeeds(root / "datafile");
   LoaderSeeds(root / "sprites", 10, {{Record(8, 8)}, {Record(20, 10), Record(3, 30), Record(64, 64)}});
   LoaderSeeds(root / "tiles", 250, {{Record(32, 32)}, {Record(64, 16), Record(16, 16)}});
+  FontSeeds(root / "font");
+  PaletteSeeds(root / "palette");
   MazeMapSeeds(root / "maze_map");
   MazePcxSeeds(root / "maze_pcx");
+  InputScriptSeeds(root / "input_script");
+  OptionsSeeds(root / "options");
   return 0;
 }

@@ -16,7 +16,7 @@ seeds_of() {
     *) echo "$1" ;;
   esac
 }
-for target in datafile sprites tiles maze_map maze_pcx maze_mapfile maze_pcxfile; do
+for target in datafile sprites tiles font palette maze_map maze_pcx maze_mapfile maze_pcxfile input_script options; do
   corpus="$fuzz_dir/corpus/$target"
   crashes="$fuzz_dir/crashes/$target/"
   mkdir -p "$corpus" "$crashes"
