@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <string>
 #include <vector>
 
 #include "engine/engine_state.h"
 #include "engine/sprite_layout.h"
+#include "engine/sprites.h"
 #include "engine/startup.h"
 #include "engine/window.h"
 #include "platform/runtime/runtime.h"
@@ -102,19 +105,21 @@ struct ClipCase {
   const char* name;
   int16_t slot_x, slot_y;  // virtual
   int16_t scroll_x, scroll_y;
+  int width = 16;  // above 32, a plane block's row is more than one word
 };
 
 class WindowClipping : public FrameCycle,
                        public ::testing::WithParamInterface<ClipCase> {};
 
-// A 16x12 sprite with a transparent notch and an empty row, in the window
-// 100..299 x 50..150.
+// A sprite 12 rows high with a transparent notch and an empty row, in the
+// window 100..299 x 50..150.
 TEST_P(WindowClipping, DrawsOnlyInsideTheWindow) {
   const ClipCase& c = GetParam();
-  PixelGrid grid = Solid(16, 12, 0);
+  const uint32_t width = uint32_t(c.width);
+  PixelGrid grid = Solid(c.width, 12, 0);
   for (uint32_t r = 0; r < 12; ++r)
-    for (uint32_t x = 0; x < 16; ++x)
-      if (r != 6 && !(r < 3 && x > 12)) grid.At(x, r) = uint8_t(40 + x + 16 * r);
+    for (uint32_t x = 0; x < width; ++x)
+      if (r != 6 && !(r < 3 && x > width - 4)) grid.At(x, r) = uint8_t(40 + x + 16 * r);
   PlaceSprite(7, grid);
   SetAnimationWindow(100, 50, 299, 150);
   ScrollX = c.scroll_x;
@@ -140,7 +145,10 @@ INSTANTIATE_TEST_SUITE_P(
         ClipCase{"RightOfTheWindow", 300, 80, 0, 0},
         ClipCase{"AboveTheWindow", 150, 38, 0, 0},
         ClipCase{"BelowTheWindow", 150, 151, 0, 0},
-        ClipCase{"FarOff", -30000, 30000, 0, 0}),
+        ClipCase{"FarOff", -30000, 30000, 0, 0},
+        ClipCase{"WideInsideUnaligned", 151, 83, 0, 0, 75},
+        ClipCase{"WideCutLeftUnaligned", 63, 80, 0, 0, 75},
+        ClipCase{"WideCutRight", 262, 80, 0, 0, 75}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FrameCycle, SlotsUpToClipSlotUseTheWholeScreen) {
@@ -278,6 +286,117 @@ TEST_F(FrameCycle, SkipsSlotsWithoutADrawableSprite) {
   // The record with over-long rows is drawn, but only within its 16 columns.
   EXPECT_EQ(PagePixel(page, 315, 100), 44);
   EXPECT_EQ(PagePixel(page, 316, 100), BackgroundAt(316, 100));
+}
+
+// The frame cycle keeps facts about each record beside it; a program may
+// still write into the record between frames, and the next frame must show
+// what the record then says. Each case draws the same 8x4 sprite once,
+// rewrites it through machine memory and draws it again.
+struct RewriteCase {
+  const char* what;
+  void (*rewrite)(uint16_t seg);
+  // Pixel (c, r) of the sprite as the rewritten record draws it (0: the
+  // background shows).
+  uint8_t (*drawn)(int c, int r);
+};
+
+uint8_t StripeColour(int c, int r) { return uint8_t(40 + c + 8 * r); }
+
+PixelGrid Stripes() {
+  PixelGrid grid(8, 4);
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 8; ++c) grid.At(uint32_t(c), uint32_t(r)) = StripeColour(c, r);
+  return grid;
+}
+
+uint16_t Field(uint16_t seg, uint32_t at) { return rt::PeekW(seg, uint16_t(at)); }
+
+// Offset of pixel (c, r) in the standard layout of an 8x4 record.
+uint16_t PixelAt(uint16_t seg, int c, int r) {
+  return uint16_t(Field(seg, sprite_layout::field::kPlaneOffset + 2 * (c & 3)) + 2 * r + c / 4);
+}
+
+const RewriteCase kRewrites[] = {
+    {"a pixel of the last plane gets a new colour",
+     [](uint16_t seg) { rt::PokeB(seg, PixelAt(seg, 7, 3), 200); },
+     [](int c, int r) { return c == 7 && r == 3 ? uint8_t(200) : StripeColour(c, r); }},
+    {"a pixel becomes transparent",
+     [](uint16_t seg) { rt::PokeB(seg, PixelAt(seg, 2, 1), 0); },
+     [](int c, int r) { return c == 2 && r == 1 ? uint8_t(0) : StripeColour(c, r); }},
+    {"a row span is narrowed",
+     [](uint16_t seg) {
+       rt::PokeW(seg, uint16_t(Field(seg, sprite_layout::field::kRowFirst) + 2 * 2), 3);
+       rt::PokeW(seg, uint16_t(Field(seg, sprite_layout::field::kRowLast) + 2 * 2), 5);
+     },
+     [](int c, int r) { return r == 2 && (c < 3 || c > 5) ? uint8_t(0) : StripeColour(c, r); }},
+    {"the plane blocks trade places",
+     [](uint16_t seg) {
+       const uint16_t p0 = Field(seg, sprite_layout::field::kPlaneOffset);
+       rt::PokeW(seg, sprite_layout::field::kPlaneOffset, Field(seg, 2));
+       rt::PokeW(seg, 2, p0);
+     },
+     [](int c, int r) { return StripeColour(c ^ ((c & 2) ? 0 : 1), r); }},
+    {"the draw style becomes unknown",
+     [](uint16_t seg) { rt::PokeB(seg, sprite_layout::field::kDrawStyle, 4); },
+     [](int, int) { return uint8_t(0); }},
+};
+
+class RecordRewrites : public FrameCycle, public ::testing::WithParamInterface<RewriteCase> {};
+
+TEST_P(RecordRewrites, TheNextFrameDrawsTheRecordAsItNowReads) {
+  const RewriteCase& rewrite = GetParam();
+  PlaceSprite(7, Stripes());
+  SlotShape[0] = 7;
+  SlotX[0] = 101;
+  SlotY[0] = 60;
+  ExpectSprite(RenderOnce(), Stripes(), 101, 60, 0, 0, 319, 199);
+  rewrite.rewrite(SpriteSeg[7]);
+  PixelGrid now(8, 4);
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 8; ++c) now.At(uint32_t(c), uint32_t(r)) = rewrite.drawn(c, r);
+  ExpectSprite(RenderOnce(), now, 101, 60, 0, 0, 319, 199);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RecordRewrites, ::testing::ValuesIn(kRewrites),
+                         [](const auto& info) {
+                           // The sentence in words run together.
+                           std::string name;
+                           bool word_start = true;
+                           for (const char* c = info.param.what; *c; ++c) {
+                             if (*c == ' ') {
+                               word_start = true;
+                             } else {
+                               name += word_start ? char(std::toupper(*c)) : *c;
+                               word_start = false;
+                             }
+                           }
+                           return name;
+                         });
+
+// A freed record's block taken by a record of the same size: under the
+// freed number nothing is drawn, and the number that now owns the block,
+// the old one among them, shows the new record.
+TEST_F(FrameCycle, ARecordInAFreedAndReusedBlockIsDrawnAsTheNewOne) {
+  PixelGrid before = Stripes(), after(8, 4, 0);
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 8; ++c) after.At(uint32_t(c), uint32_t(r)) = (c + r) % 3 ? uint8_t(90 + r) : 0;
+  PlaceSprite(7, before);
+  SlotShape[0] = 7;
+  SlotX[0] = 30;
+  SlotY[0] = 40;
+  ExpectSprite(RenderOnce(), before, 30, 40, 0, 0, 319, 199);
+  const uint16_t block = SpriteSeg[7];
+  for (int owner : {8, 7}) {
+    FreeSprite(7);
+    FreeSprite(8);
+    PlaceSprite(owner, after);
+    ASSERT_EQ(SpriteSeg[owner], block) << "the heap hands out the freed block again";
+    SlotShape[0] = 7;
+    SlotShape[1] = 8;
+    SlotX[1] = 30;
+    SlotY[1] = 40;
+    ExpectSprite(RenderOnce(), after, 30, 40, 0, 0, 319, 199);
+  }
 }
 
 // A flip waits for a blanking interval and then for the vertical retrace
