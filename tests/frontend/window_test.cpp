@@ -75,12 +75,15 @@ void RunOnVirtualDisplay(const fs::path& dir, const std::string& script) {
   ASSERT_EQ(std::system(command.c_str()), 0);
 }
 
-// The picture program in a window; ASAN_OPTIONS because the display and
-// sound libraries keep allocations to the end of the process.
+// The display and sound libraries keep allocations to the end of the
+// process; only our exit code and output count.
+constexpr const char* kNoLeakCheck = "ASAN_OPTIONS=detect_leaks=0";
+
+// The picture program in a window.
 std::string StartInWindow(const std::string& options) {
-  return "ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy '" DOSPC_BIN_DIR
-         "/dospc' --frontend=window " + options + " TPICTURE.EXE > /dev/null 2>&1 &\n"
-         "pid=$!\nsleep 3\n";
+  return std::string(kNoLeakCheck) + " SDL_AUDIODRIVER=dummy '" DOSPC_BIN_DIR
+         "/dospc' --frontend=window " + options +
+         " TPICTURE.EXE > /dev/null 2>&1 &\npid=$!\nsleep 3\n";
 }
 
 TEST(WindowTest, ProgramPictureAppearsScaledInTheWindow) {
@@ -170,10 +173,11 @@ TEST(WindowTest, NoDisplayServerIsSaidInOneLine) {
   int free_display = 90;
   while (fs::exists("/tmp/.X11-unix/X" + std::to_string(free_display))) ++free_display;
   const std::string display = ":" + std::to_string(free_display);
+  const std::string environment = std::string(kNoLeakCheck) +
+                                  " env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=" + display;
   TempDir dir;
   for (const char* frontend : {"--frontend=window", ""}) {
-    RunOutput r = RunDospcWhile("env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=" + display,
-                                std::string(frontend) + " TPICTURE.EXE", "", dir);
+    RunOutput r = RunDospcWhile(environment, std::string(frontend) + " TPICTURE.EXE", "", dir);
     EXPECT_EQ(r.exit_code, 2) << frontend << "\n" << r.output;
     EXPECT_EQ(r.output.find("dospc: cannot open a window on display " + display), 0u)
         << frontend << "\n" << r.output;
@@ -184,7 +188,8 @@ TEST(WindowTest, NoDisplayServerIsSaidInOneLine) {
 
 // SDL's offscreen driver, chosen by the user, is a window front end that
 // nobody sees: the machine runs in real time.
-constexpr const char* kOffscreen = "env -u DISPLAY SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy";
+const std::string kOffscreen =
+    std::string(kNoLeakCheck) + " env -u DISPLAY SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy";
 
 TEST(WindowTest, ScriptsUntilAndShotsWorkInTheWindowToo) {
   TempDir dir;
