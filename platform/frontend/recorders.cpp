@@ -99,7 +99,9 @@ void PutLittleEndian(std::vector<uint8_t>& bytes, uint32_t value, int count) {
 
 std::vector<uint8_t> WavHeader(int sample_rate, uint32_t data_bytes) {
   std::vector<uint8_t> header;
-  auto tag = [&](const char* four) { header.insert(header.end(), four, four + 4); };
+  auto tag = [&](const char* four) {
+    for (int i = 0; i < 4; ++i) header.push_back(uint8_t(four[i]));
+  };
   tag("RIFF");
   PutLittleEndian(header, WavRecorder::kHeaderBytes - 8 + data_bytes, 4);
   tag("WAVE");
