@@ -250,7 +250,7 @@ std::string OptionsHelp() {
          "  --cpu=8086|286|386|486      the processor class (default 486)\n"
          "  --cpu-mhz=N                 its clock rate in MHz, 1..4000 (default\n"
          "                              4.77, 12, 33 or 66 for the class)\n"
-         "  --dir=HOSTDIR               the program's current directory\n";
+         "  --dir=HOSTDIR               the host directory that is drive C:\n";
 }
 
 }  // namespace pc
