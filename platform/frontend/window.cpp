@@ -397,46 +397,50 @@ uint32_t TicksNow() {
   return TicksForTimeOfDay(local.tm_hour, local.tm_min, local.tm_sec, 0);
 }
 
+// The run with SDL's video started: everything SDL made is gone again when
+// this returns.
+int RunWithVideo(const FrontendOptions& options, PcConfig config, const ProgramRunner& run,
+                 SignalWatcher& signals) {
+  RunSession session(options, /*unattended=*/false);
+  if (!session.Prepare()) return kHostErrorExitCode;
+  config.real_time = true;
+  Pc pc(config);
+  pc.bios().SetTickCount(TicksNow());
+  pc.bios().SetMemorySize(config.dos.conventional_kib);
+  Window window(options, pc);
+  if (!window.Open(options.title)) {
+    ReportNoWindow(SDL_GetError());
+    return kHostErrorExitCode;
+  }
+  signals.Watch(&pc.machine());
+  FrameHandOver frames;
+  SpeakerAudio audio(pc.machine());
+  bool sound = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 && audio.Open();
+  if (!sound) Report("no sound: %s", SDL_GetError());
+  session.Start(pc, &frames, sound ? &audio : nullptr);
+  int exit_code = 0;
+  std::atomic<bool> done{false};
+  std::thread program([&] {
+    exit_code = run(pc);
+    done.store(true);  // the window thread sees it within a poll interval
+  });
+  window.Run(done, frames);
+  program.join();
+  signals.Watch(nullptr);
+  exit_code = session.Finish(exit_code);
+  audio.Close();
+  return exit_code;
+}
+
 }  // namespace
 
 int RunWindow(const FrontendOptions& options, PcConfig config, const ProgramRunner& run,
               SignalWatcher& signals) {
-  RunSession session(options, /*unattended=*/false);
-  if (!session.Prepare()) return kHostErrorExitCode;
   if (std::string why = StartVideo(); !why.empty()) {
     ReportNoWindow(why);
     return kHostErrorExitCode;
   }
-  config.real_time = true;
-  int exit_code = 0;
-  {
-    Pc pc(config);
-    pc.bios().SetTickCount(TicksNow());
-    pc.bios().SetMemorySize(config.dos.conventional_kib);
-    signals.Watch(&pc.machine());
-    Window window(options, pc);
-    if (!window.Open(options.title)) {
-      ReportNoWindow(SDL_GetError());
-      signals.Watch(nullptr);
-      SDL_Quit();
-      return kHostErrorExitCode;
-    }
-    FrameHandOver frames;
-    SpeakerAudio audio(pc.machine());
-    bool sound = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 && audio.Open();
-    if (!sound) Report("no sound: %s", SDL_GetError());
-    session.Start(pc, &frames, sound ? &audio : nullptr);
-    std::atomic<bool> done{false};
-    std::thread program([&] {
-      exit_code = run(pc);
-      done.store(true);  // the window thread sees it within a poll interval
-    });
-    window.Run(done, frames);
-    program.join();
-    signals.Watch(nullptr);
-    exit_code = session.Finish(exit_code);
-    audio.Close();
-  }
+  int exit_code = RunWithVideo(options, std::move(config), run, signals);
   // With the X server gone, SDL's closing of its connections would end the
   // process through Xlib, with Xlib's exit code.
   if (!DisplayConnectionLost()) SDL_Quit();

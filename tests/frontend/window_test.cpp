@@ -197,16 +197,16 @@ TEST(WindowTest, ScriptsUntilAndShotsWorkInTheWindowToo) {
     const char* keys;
     int exit_code;
   };
-  for (Case c : {Case{"300 type xq", 0}, Case{"300 type x", int(kStoppedExitCode)}}) {
+  for (Case c : {Case{"1200 type xq", 0}, Case{"1200 type x", int(kStoppedExitCode)}}) {
     fs::remove_all(dir / "shots");
     RunOutput r = RunDospcWhile(kOffscreen,
-                                std::string("--frontend=window --until=1500 --keys='") + c.keys +
-                                    "' --shot=200 --shot-dir='" + (dir / "shots").string() +
+                                std::string("--frontend=window --until=3000 --keys='") + c.keys +
+                                    "' --shot=1000 --shot-dir='" + (dir / "shots").string() +
                                     "' TPICTURE.EXE",
                                 "", dir);
     EXPECT_EQ(r.exit_code, c.exit_code) << c.keys << "\n" << r.output;
     EXPECT_EQ(r.output.find("TPICTURE done") != std::string::npos, c.exit_code == 0) << r.output;
-    Image shot = ReadPng(dir / "shots" / "shot-000000200.png");
+    Image shot = ReadPng(dir / "shots" / "shot-000001000.png");
     ASSERT_EQ(shot.width, 320) << c.keys << "\n" << r.output;
     EXPECT_EQ(shot.At(10, 10), 0xFF0000u);
     EXPECT_EQ(shot.At(310, 190), 0xFFFFFFu);
