@@ -72,6 +72,8 @@ struct DataFileCore {
   uint16_t FastTable[1 << kFastBits] = {};
   // The same prefixes read as up to three ordinary symbols: GroupEntry.
   uint32_t GroupTable[1 << kFastBits] = {};
+  // For a prefix whose code is longer: the node the prefix leads to.
+  uint16_t PrefixNode[1 << kFastBits] = {};
 
   CodeNode& Root() { return Nodes[0]; }
 };
@@ -171,6 +173,7 @@ inline void FillFastTable(DataFileCore& df, uint16_t node, int depth, unsigned p
     if (child != 0 && !df.Nodes[child].IsLeaf()) {
       if (d == df.TableBits) {
         df.FastTable[code] = 0;
+        df.PrefixNode[code] = child;
       } else {
         FillFastTable(df, child, d, code);
       }
@@ -441,10 +444,61 @@ void ReadPlainBytes(DataFileCore& df, Source& src, uint8_t* dest, uint32_t count
   }
 }
 
-// The table entry for the code at the top of `window`: its value and length
-// (0: longer than the table reaches).
-inline uint16_t LookUp(const DataFileCore& df, uint64_t window) {
-  return df.FastTable[window >> (64 - df.TableBits)];
+// The tables of the current tree, copied into locals for the hot loop: the
+// decoder's byte stores could otherwise alias the record's fields, and the
+// compiler would load them again after every store.
+struct CodeTables {
+  const uint16_t* fast;
+  const uint32_t* group;
+  unsigned shift;  // 64 - TableBits
+  const uint16_t* prefix_node;
+  const CodeNode* nodes;
+
+  explicit CodeTables(const DataFileCore& df)
+      : fast(df.FastTable),
+        group(df.GroupTable),
+        shift(64u - df.TableBits),
+        prefix_node(df.PrefixNode),
+        nodes(df.Nodes) {}
+  // The entry for the code at the top of `window`: its value and length
+  // (0: longer than the table reaches).
+  uint16_t Single(uint64_t window) const { return fast[window >> shift]; }
+  // The code at the top of `window` as value << 8 | length, a code longer
+  // than the table reaches walked down the tree from the node its prefix
+  // leads to (a missing child ends it with value 0, as in the bitwise
+  // walk); 0 when it is longer than the `available` bits.
+  uint16_t Code(uint64_t window, unsigned available) const {
+    const uint16_t entry = Single(window);
+    if (entry != 0) return (entry & 0xFF) <= available ? entry : 0;
+    uint16_t node = prefix_node[window >> shift];
+    window <<= 64 - shift;
+    for (unsigned length = 64 - shift + 1; length <= available; ++length, window <<= 1) {
+      node = (window >> 63) ? nodes[node].right : nodes[node].left;
+      if (node == 0) return static_cast<uint16_t>(length);
+      if (nodes[node].IsLeaf()) return static_cast<uint16_t>(nodes[node].value << 8 | length);
+    }
+    return 0;
+  }
+  uint32_t Group(uint64_t window) const { return group[window >> shift]; }
+};
+
+// The symbols of a group entry, first symbol first, and a fourth byte.
+inline void StoreGroup(uint8_t* out, uint32_t group) {
+  if constexpr (std::endian::native == std::endian::big) group = __builtin_bswap32(group);
+  std::memcpy(out, &group, 4);
+}
+
+// `count` bytes of `value` at `out`, at most `end - out`: a short run, as
+// most are, takes whole 16-byte stores when the buffer has room for them
+// (the bytes past the run are overwritten later).
+inline void FillRun(uint8_t* out, const uint8_t* end, uint8_t value, uint32_t count) {
+  if (count > 64 || static_cast<uint32_t>(end - out) < count + 15) {
+    std::memset(out, value, count);
+    return;
+  }
+  uint8_t pattern[16];
+  std::memset(pattern, value, sizeof pattern);
+  for (uint32_t i = 0; i < count; i += 16) std::memcpy(out + i, pattern, 16);
 }
 
 // Decodes from the block while every code is in the table and ends inside
@@ -454,68 +508,68 @@ inline uint16_t LookUp(const DataFileCore& df, uint64_t window) {
 // walk would.
 inline uint8_t* DecodeInsideBlock(DataFileCore& df, uint8_t* out, uint8_t* const end) {
   // Three codes of at most kFastBits from here still end before the
-  // block's last bit, so no block read can fall due inside the loop.
+  // block's last bit, so no block read can fall due inside the loop; the
+  // block has a bound check once per step, not once per code.
   constexpr uint32_t kLastStart = 8u * kBufferSize - 3 * kFastBits - 1;
-  constexpr unsigned kNeeded = 3 * kFastBits;
+  const CodeTables tables(df);
+  const uint8_t* const buffer = df.Buffer;
   BitCursor cur = BitCursor::Load(df);
   const uint32_t start = cur.bit;
-  // The bits from cur.bit on, first bit highest; `valid` of them are
-  // counted, and the byte at `fill` is the first not yet counted in them.
-  // Refills load from `fill`, an address known long before it is needed.
-  uint64_t bits = cur.Window(df);
-  unsigned valid = 64 - (cur.bit & 7);
-  uint32_t fill = (cur.bit >> 3) + 8;
   int run = 0;
   bool run_started = false;
   uint8_t run_byte = 0;
-  auto consume = [&](unsigned length) {
-    bits <<= length;
-    valid -= length;
-    cur.bit += length;
-  };
   while (out < end && cur.bit <= kLastStart) {
-    if (valid < kNeeded) {
-      uint64_t word;
-      std::memcpy(&word, df.Buffer + fill, sizeof word);
-      bits |= BitCursor::FromBigEndian(word) >> valid;
-      const unsigned bytes = (64 - valid) >> 3;
-      fill += bytes;
-      valid += 8 * bytes;
+    // The next 57 bits or more, taken afresh at every step: one load with
+    // no bookkeeping of how many bits are left.
+    uint64_t word;
+    std::memcpy(&word, buffer + (cur.bit >> 3), sizeof word);
+    const uint64_t bits = BitCursor::FromBigEndian(word) << (cur.bit & 7);
+    // Up to three ordinary symbols per group entry, and a second entry
+    // from the same bits (a group's codes take at most kFastBits of them).
+    // Four bytes are stored per entry (those past its symbols are
+    // overwritten later) and the pointer moves by the number of symbols,
+    // so the common case takes no branch on how many there are.
+    if (end - out >= 8) {
+      const uint32_t group = tables.Group(bits);
+      if (GroupEntry::Count(group) != 0) {
+        StoreGroup(out, group);
+        out += GroupEntry::Count(group);
+        cur.bit += GroupEntry::Length(group);
+        const uint32_t next = tables.Group(bits << GroupEntry::Length(group));
+        if (GroupEntry::Count(next) != 0) {
+          StoreGroup(out, next);
+          out += GroupEntry::Count(next);
+          cur.bit += GroupEntry::Length(next);
+        }
+        continue;
+      }
     }
-    // Up to three ordinary symbols: three bytes are stored and the pointer
-    // moves by the number of symbols, so the common case takes no branch on
-    // how many there are.
-    const uint32_t group = df.GroupTable[bits >> (64 - df.TableBits)];
-    if (GroupEntry::Count(group) != 0 && end - out >= 3) {
-      out[0] = static_cast<uint8_t>(group);
-      out[1] = static_cast<uint8_t>(group >> 8);
-      out[2] = static_cast<uint8_t>(group >> 16);
-      out += GroupEntry::Count(group);
-      consume(GroupEntry::Length(group));
-      continue;
-    }
-    const uint16_t first = LookUp(df, bits);
+    // One symbol or an escape sequence, long codes included, all from the
+    // same bits: they must end before the block's last bit.
+    constexpr unsigned kWindow = 57;
+    const uint16_t first = tables.Code(bits, kWindow);
     const unsigned first_length = first & 0xFF;
-    if (first_length == 0) break;
+    if (first_length == 0 || cur.bit + first_length >= 8u * kBufferSize) break;
     const uint8_t symbol = static_cast<uint8_t>(first >> 8);
     if (symbol != EscapeByte) {
       *out++ = symbol;
-      consume(first_length);
+      cur.bit += first_length;
       continue;
     }
-    const uint16_t second = LookUp(df, bits << first_length);
+    const uint16_t second = tables.Code(bits << first_length, kWindow - first_length);
     const unsigned second_length = second & 0xFF;
     if (second_length == 0) break;
     const uint8_t repeats = static_cast<uint8_t>(second >> 8);
     uint8_t value = EscapeByte;
     unsigned length = first_length + second_length;
     if (repeats >= 2) {
-      const uint16_t third = LookUp(df, bits << length);
+      const uint16_t third = tables.Code(bits << length, kWindow - length);
       if ((third & 0xFF) == 0) break;
       value = static_cast<uint8_t>(third >> 8);
       length += third & 0xFF;
     }
-    consume(length);
+    if (cur.bit + length >= 8u * kBufferSize) break;
+    cur.bit += length;
     *out++ = value;
     if (repeats == 0) continue;
     run_started = true;
@@ -527,7 +581,7 @@ inline uint8_t* DecodeInsideBlock(DataFileCore& df, uint8_t* out, uint8_t* const
       run = repeats - room;
       break;
     }
-    std::memset(out, value, repeats);
+    FillRun(out, end, value, repeats);
     out += repeats;
   }
   cur.Store(df);

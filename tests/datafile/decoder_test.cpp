@@ -149,6 +149,13 @@ TEST(Decoder, DamagedTreesYieldZeroForAMissingChild) {
       {"empty tree", "11  1 1", {0, 0}, 88 + 2 + 2},
       // Every value as a lone token 2: all values sit in the root.
       {"all values in the root", AllValuesInTheRoot() + "01", {0, 0}, 88 + 512 + 2},
+      // Codes deeper than the look-up table: value 0 -> twelve 0s, value
+      // 1 -> nine 0s and a 1; ten 0s and a 1 reach a missing child below
+      // the table's depth.
+      {"missing child below the table",
+       "00 00 00 00 00 00 00 00 00 00 00 00 10  00 00 00 00 00 00 00 00 00 01 10  11"
+       "  0000000001 00000000001 000000000000 0000000001",
+       {1, 0, 0, 1}, 88 + 50 + 43},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
