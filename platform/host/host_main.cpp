@@ -1,6 +1,8 @@
 #include "platform/host/host_main.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -22,13 +24,29 @@ fs::path ExecutableDir() {
   return error ? fs::path(".") : self.parent_path();
 }
 
-// A program file is looked for as given, beside the executable, in the
-// programs directory next to it, then in the build's programs directory.
+// The directories of DOSPC_PATH (separated by ':'), searched as DOS
+// searches its PATH.
+std::vector<fs::path> SearchPath() {
+  std::vector<fs::path> dirs;
+  const char* path = std::getenv("DOSPC_PATH");
+  std::string rest = path ? path : "";
+  for (size_t start = 0; start <= rest.size();) {
+    const size_t end = std::min(rest.find(':', start), rest.size());
+    if (end > start) dirs.emplace_back(rest.substr(start, end - start));
+    start = end + 1;
+  }
+  return dirs;
+}
+
+// A program file is looked for as given, in the directories of DOSPC_PATH,
+// beside the executable, in the programs directory next to it, then in the
+// build's programs directory.
 std::optional<fs::path> FindProgramFile(const std::string& name) {
   fs::path exe_dir = ExecutableDir();
-  const fs::path candidates[] = {fs::path(name), exe_dir / name,
-                                 exe_dir / ".." / "programs" / name,
-                                 fs::path(DOSPC_PROGRAM_DIR) / name};
+  std::vector<fs::path> candidates = {fs::path(name)};
+  for (const fs::path& dir : SearchPath()) candidates.push_back(dir / name);
+  for (const fs::path& dir : {exe_dir, exe_dir / ".." / "programs", fs::path(DOSPC_PROGRAM_DIR)})
+    candidates.push_back(dir / name);
   for (const fs::path& candidate : candidates) {
     std::error_code error;
     if (fs::is_regular_file(candidate, error)) return candidate;

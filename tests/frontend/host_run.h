@@ -53,10 +53,13 @@ struct RunOutput {
 
 // Runs a host command with `args`, already quoted for the shell, for at
 // most 60 s (a command still running then ends with 124).
+// The tests' own program files are found through DOSPC_PATH.
+inline const std::string kFindTestPrograms = "DOSPC_PATH='" DOSPC_PROGRAM_DIR "'";
+
 inline RunOutput RunCommand(const std::string& command, const std::string& args,
                             const std::filesystem::path& work) {
   std::filesystem::path out = work / "output.txt";
-  std::string line = "timeout 60 " + std::string(DOSPC_BIN_DIR) + "/" + command + " " + args +
+  std::string line = kFindTestPrograms + " timeout 60 " + std::string(DOSPC_BIN_DIR) + "/" + command + " " + args +
                      " > '" + out.string() + "' 2>&1";
   int status = std::system(line.c_str());
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(out)};
@@ -72,7 +75,7 @@ inline RunOutput RunDospc(const std::string& args, const std::filesystem::path& 
 inline RunOutput RunDospcWhile(const std::string& environment, const std::string& args,
                                const std::string& then, const std::filesystem::path& work) {
   std::filesystem::path out = work / "output.txt", exit_file = work / "exit.txt";
-  std::string script = environment + " timeout 60 '" DOSPC_BIN_DIR "/dospc' " + args + " > '" +
+  std::string script = kFindTestPrograms + " " + environment + " timeout 60 '" DOSPC_BIN_DIR "/dospc' " + args + " > '" +
                        out.string() + "' 2>&1 &\npid=$!\n" + then + "\nwait $pid\necho $? > '" +
                        exit_file.string() + "'\n";
   std::ofstream(work / "run.sh") << script;

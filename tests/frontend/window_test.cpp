@@ -81,7 +81,7 @@ constexpr const char* kNoLeakCheck = "ASAN_OPTIONS=detect_leaks=0";
 
 // The picture program in a window.
 std::string StartInWindow(const std::string& options) {
-  return std::string(kNoLeakCheck) + " SDL_AUDIODRIVER=dummy '" DOSPC_BIN_DIR
+  return kFindTestPrograms + " " + kNoLeakCheck + " SDL_AUDIODRIVER=dummy '" DOSPC_BIN_DIR
          "/dospc' --frontend=window " + options +
          " TPICTURE.EXE > /dev/null 2>&1 &\npid=$!\nsleep 3\n";
 }
@@ -93,7 +93,7 @@ TEST(WindowTest, ProgramPictureAppearsScaledInTheWindow) {
   std::ofstream(script) << "#!/bin/sh\n"
                         // The display and sound libraries keep allocations
                         // to the end of the process; only our exit code counts.
-                        << "ASAN_OPTIONS=detect_leaks=0 '" DOSPC_BIN_DIR
+                        << kFindTestPrograms << " ASAN_OPTIONS=detect_leaks=0 '" DOSPC_BIN_DIR
                            "/dospc' --frontend=window TPICTURE.EXE > '"
                         << (dir / "output.txt").string() << "' 2>&1 &\n"
                         << "pid=$!\n"

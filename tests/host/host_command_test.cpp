@@ -57,7 +57,9 @@ struct RunOutput {
 // Runs the generic host command with `args` (quoted for the shell).
 RunOutput RunDospc(const std::string& args, const fs::path& work) {
   fs::path out = work / "output.txt";
-  std::string command = std::string(DOSPC_BIN_DIR) + "/dospc " + args + " > '" + out.string() + "' 2>&1";
+  // The tests' own program files are found through DOSPC_PATH.
+  std::string command = "DOSPC_PATH='" + kPrograms + "' " + std::string(DOSPC_BIN_DIR) + "/dospc " + args +
+                        " > '" + out.string() + "' 2>&1";
   int status = std::system(command.c_str());
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(out)};
 }

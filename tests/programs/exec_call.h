@@ -9,6 +9,24 @@
 
 namespace testprog {
 
+// The child's file name and its own command tail from this program's tail
+// (" NAME REST"). Without a name the program says how to call it and ends
+// with exit code 2.
+struct ChildCommand {
+  std::string name, tail;
+};
+
+inline ChildCommand ChildFromTail(const std::string& tail, const char* usage) {
+  const size_t start = tail.find_first_not_of(' ');
+  if (start == std::string::npos) {
+    rt::WriteLn(usage);
+    rt::Halt(2);
+  }
+  const size_t end = tail.find(' ', start);
+  if (end == std::string::npos) return {tail.substr(start), ""};
+  return {tail.substr(start, end - start), tail.substr(end)};
+}
+
 // The file name, command tail and parameter block of a child, placed in
 // the program's heap (before the program shrinks its block).
 struct ExecRequest {

@@ -19,9 +19,8 @@ void Main() {
     shrink = false;
     args.erase(0, 10);
   }
-  size_t end = args.find(' ', 1);
-  std::string name = args.substr(1, end == std::string::npos ? end : end - 1);
-  std::string tail = end == std::string::npos ? "" : args.substr(end);
+  const testprog::ChildCommand child_command =
+      testprog::ChildFromTail(args, "usage: TPARENT [-noshrink] PROGRAM [ARGUMENTS]");
 
   rt::AddExitProc([] { rt::WriteLn("parent exit proc"); });
   previous_dos = rt::GetIntVec(0x21);
@@ -31,7 +30,7 @@ void Main() {
   }));
   rt::AddExitProc([] { rt::SetIntVec(0x21, previous_dos); });
 
-  testprog::ExecRequest child = testprog::PrepareExec(name, tail);
+  testprog::ExecRequest child = testprog::PrepareExec(child_command.name, child_command.tail);
   if (shrink) testprog::ShrinkToHeap();
   pc::FarPtr vector61 = rt::GetIntVec(0x61);
   uint16_t error = 0;

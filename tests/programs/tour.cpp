@@ -47,13 +47,11 @@ void ChainTheTimerHook() {
 }
 
 void Main() {
-  std::string tail = rt::CommandTail();
-  size_t end = tail.find(' ', 1);
-  std::string child = tail.substr(1, end == std::string::npos ? end : end - 1);
-  std::string child_tail = end == std::string::npos ? "" : tail.substr(end);
+  const testprog::ChildCommand child =
+      testprog::ChildFromTail(rt::CommandTail(), "usage: TTOUR PROGRAM [ARGUMENTS]");
 
   ListAndReadTextFiles();
-  testprog::ExecRequest request = testprog::PrepareExec(child, child_tail);
+  testprog::ExecRequest request = testprog::PrepareExec(child.name, child.tail);
   AllocateMemory();
   ChainTheTimerHook();
   testprog::ShrinkToHeap();
