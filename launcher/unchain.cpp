@@ -50,8 +50,8 @@ static_assert(sizeof(LauncherData) <=
               (kBlockParagraphs - kDataOffsetParagraphs) * 16);
 
 constexpr std::string_view kBanner =
-    "\r\nRIVUROR -- 320x200x256x4 Enforcer!  Written anew for the dospc "
-    "machine.\r\nRelease 1.0: mode 13h requests become four unchained "
+    "\r\nRIVUROR -- 320x200x256x4 Enforcer!  Made by the Nightshift crew, "
+    "1994.\r\nRelease 1.0: mode 13h requests become four unchained "
     "pages.\r\n";
 constexpr std::string_view kUsage =
     "\r\nUsage: RIVUROR <Filename> <Parameters>\r\n";

@@ -12,8 +12,8 @@ namespace {
 
 const std::string kPrograms = DOSPC_PROGRAM_DIR;
 const std::string kBanner =
-    "\r\nRIVUROR -- 320x200x256x4 Enforcer!  Written anew for the dospc "
-    "machine.\r\nRelease 1.0: mode 13h requests become four unchained "
+    "\r\nRIVUROR -- 320x200x256x4 Enforcer!  Made by the Nightshift crew, "
+    "1994.\r\nRelease 1.0: mode 13h requests become four unchained "
     "pages.\r\n";
 const std::string kUsage = "\r\nUsage: RIVUROR <Filename> <Parameters>\r\n";
 const std::string kFailure = "\r\nError: Can not execute file!\r\n";
