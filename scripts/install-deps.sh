@@ -3,7 +3,7 @@
 # are present already).
 set -euo pipefail
 packages=(build-essential cmake ninja-build pkg-config clang
-          libsdl2-dev libpng-dev zlib1g-dev libgtest-dev libgmock-dev
+          libsdl2-dev libpng-dev libgif-dev zlib1g-dev libgtest-dev libgmock-dev
           libbenchmark-dev xvfb xauth imagemagick
           emscripten node-acorn chromium)
 missing=()

@@ -70,11 +70,14 @@ std::string SetShotsAll(CommandLine& c, const std::string& v) {
   return {};
 }
 
-std::string SetShotScale(CommandLine& c, const std::string& v) {
-  std::optional<long long> n = ParseInteger(v);
-  if (!n || *n < 1 || *n > 16) return "--shot-scale takes a whole number 1..16";
-  c.frontend.shot_scale = int(*n);
-  return {};
+// --shot-scale and --gif-scale: an enlargement factor.
+Setter Scale(const char* option, int FrontendOptions::*field) {
+  return [option, field](CommandLine& c, const std::string& v) {
+    std::optional<long long> n = ParseInteger(v);
+    if (!n || *n < 1 || *n > 16) return std::string(option) + " takes a whole number 1..16";
+    c.frontend.*field = int(*n);
+    return std::string();
+  };
 }
 
 std::string SetUntil(CommandLine& c, const std::string& v) {
@@ -167,10 +170,12 @@ const std::map<std::string, Setter>& ValueOptions() {
       {"--keys", Text(&FrontendOptions::keys)},
       {"--shot", SetShotTimes},
       {"--shots", SetShotsAll},
-      {"--shot-scale", SetShotScale},
+      {"--shot-scale", Scale("--shot-scale", &FrontendOptions::shot_scale)},
       {"--shot-dir", Text(&FrontendOptions::shot_dir)},
       {"--sound-log", Text(&FrontendOptions::sound_log)},
       {"--wav", Text(&FrontendOptions::wav)},
+      {"--gif", Text(&FrontendOptions::gif)},
+      {"--gif-scale", Scale("--gif-scale", &FrontendOptions::gif_scale)},
       {"--until", SetUntil},
       {"--ems", SetEms},
       {"--memory", SetMemory},
@@ -243,6 +248,8 @@ std::string OptionsHelp() {
          "  --shot-dir=DIR              where the PNG files go (default .)\n"
          "  --sound-log=FILE            speaker changes as text lines\n"
          "  --wav=FILE                  the speaker as a WAV file\n"
+         "  --gif=FILE                  every changed frame as an animated GIF\n"
+         "  --gif-scale=N               also an N-times 4:3 copy (FILE-xN.gif)\n"
          "  --until=MS                  stop the program at that machine time\n"
          "  --ems=none|PAGES|fail-alloc|first-pair   expanded memory (default 64)\n"
          "  --no-mouse                  no mouse driver\n"

@@ -29,6 +29,8 @@ struct FrontendOptions {
   std::string shot_dir = ".";        // --shot-dir=DIR
   std::string sound_log;             // --sound-log=FILE
   std::string wav;                   // --wav=FILE
+  std::string gif;                   // --gif=FILE
+  int gif_scale = 0;                 // --gif-scale=N: 0 = the frames as shown only
   std::optional<Nanos> until;        // --until=MS
   std::string title = "dospc";       // the window's title (the command's name)
 };

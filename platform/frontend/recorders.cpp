@@ -195,8 +195,13 @@ bool Recordings::Open(const FrontendOptions& options) {
       Report("cannot write screenshots into %s: %s", options.shot_dir.c_str(), why.c_str());
       return false;
     }
-    shots_.emplace(options.shot_times, options.shots_all, options.shot_scale,
-                   options.shot_dir);
+    frames_.Add(&shots_.emplace(options.shot_times, options.shots_all, options.shot_scale,
+                                options.shot_dir));
+  }
+  if (!options.gif.empty()) {
+    gif_ = std::make_unique<GifRecorder>(options.gif, options.gif_scale);
+    if (!gif_->ok()) return false;
+    frames_.Add(gif_.get());
   }
   if (!options.sound_log.empty() && !sound_log_.emplace(options.sound_log).ok()) return false;
   if (!options.wav.empty() && !wav_.emplace(options.wav).ok()) return false;
@@ -214,6 +219,7 @@ bool Recordings::Finish(Nanos end) {
     shots_->Finish(end);
     written &= shots_->errors() == 0;
   }
+  if (gif_) written &= gif_->Finish(end);
   if (sound_log_) written &= sound_log_->Finish();
   if (wav_) written &= wav_->Finish(end);
   return written;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/bios/pit.h"
+#include "platform/frontend/gif_recorder.h"
 #include "platform/frontend/options.h"
 #include "platform/frontend/picture.h"
 #include "platform/frontend/speaker_synth.h"
@@ -125,13 +126,14 @@ class SpeakerFanOut final : public SpeakerSink {
   std::vector<SpeakerSink*> sinks_;
 };
 
-// The recordings the command line asks for: screenshots, sound log, WAV.
+// The recordings the command line asks for: screenshots, GIF, sound log,
+// WAV.
 class Recordings {
  public:
   // Creates the shot directory and the files; false (after a message) when
   // one of them cannot be written, so that the program is not started.
   bool Open(const FrontendOptions& options);
-  FrameSink* frames() { return shots_ ? &*shots_ : nullptr; }
+  FrameSink* frames() { return frames_.empty() ? nullptr : &frames_; }
   void AddSpeakerSinksTo(SpeakerFanOut& fan_out);
   // The program has ended at `end`: completes the files. False when one of
   // them could not be written in full (each failure is reported).
@@ -139,6 +141,8 @@ class Recordings {
 
  private:
   std::optional<ShotRecorder> shots_;
+  std::unique_ptr<GifRecorder> gif_;
+  FrameFanOut frames_;
   std::optional<SoundLog> sound_log_;
   std::optional<WavRecorder> wav_;
 };
