@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Instructions per frame and per screen pixel of RenderFrame (split into the
-# sprites, the background step and the rest) and of SDL2's blits, on the
-# benchmark's scenes. callgrind counts only inside the frame's functions, so
+# flip's waits for the display, which the machine's adapter spends, the
+# background step and the drawing of the slots with the rest) and of SDL2's
+# blits, on the benchmark's scenes. callgrind counts only inside the frame's functions, so
 # start-up and set-up stay out.
 # Usage: bench/engine/callgrind.sh [BUILD_DIR] [FRAMES]
 set -euo pipefail
@@ -21,13 +22,13 @@ count() {
   valgrind --tool=callgrind --callgrind-out-file="$out/$shapes-$way.out" --toggle-collect="$toggle" \
     "$build/bench/engine/engine_frame_runner" "$shapes" "$way" "$frames" >/dev/null 2>"$out/valgrind.log"
   callgrind_annotate --inclusive=yes --threshold=100 "$out/$shapes-$way.out" >"$out/report.txt" 2>/dev/null
-  local total sprites background
+  local total waits background
   total=$(awk '/PROGRAM TOTALS/ { gsub(",", "", $1); print $1 }' "$out/report.txt")
-  sprites=$(inclusive "$out/report.txt" "DrawSlots\(\)")
+  waits=$(inclusive "$out/report.txt" "engine::WaitForStatus\(")
   background=$(inclusive "$out/report.txt" "engine::RestoreBackground\(\)")
-  awk -v s="$shapes" -v w="$way" -v t="$total" -v d="${sprites:-0}" -v b="${background:-0}" -v f="$frames" 'BEGIN {
+  awk -v s="$shapes" -v w="$way" -v t="$total" -v q="${waits:-0}" -v b="${background:-0}" -v f="$frames" 'BEGIN {
     printf "  %-7s %-10s %9d a frame, %5.1f a pixel", s, w, t / f, t / f / 64000
-    if (d > 0) printf " (sprites %5.1f, background %4.1f, rest %4.1f)", d / f / 64000, b / f / 64000, (t - d - b) / f / 64000
+    if (q > 0) printf " (flip waits %4.1f, background %4.1f, slots %5.1f)", q / f / 64000, b / f / 64000, (t - q - b) / f / 64000
     printf "\n"
   }'
 }
