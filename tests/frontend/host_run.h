@@ -71,11 +71,13 @@ inline RunOutput RunDospc(const std::string& args, const std::filesystem::path& 
 
 // Runs dospc with `args` in the background, with the environment
 // assignments `environment` and at most 60 s, while the shell commands
-// `then` run ($pid is the command's process).
+// `then` run ($pid is the command's process: timeout in the foreground
+// hands a signal sent to it on to dospc once, and to nothing else).
 inline RunOutput RunDospcWhile(const std::string& environment, const std::string& args,
                                const std::string& then, const std::filesystem::path& work) {
   std::filesystem::path out = work / "output.txt", exit_file = work / "exit.txt";
-  std::string script = kFindTestPrograms + " " + environment + " timeout 60 '" DOSPC_BIN_DIR "/dospc' " + args + " > '" +
+  std::string script = kFindTestPrograms + " " + environment +
+                       " timeout --foreground 60 '" DOSPC_BIN_DIR "/dospc' " + args + " > '" +
                        out.string() + "' 2>&1 &\npid=$!\n" + then + "\nwait $pid\necho $? > '" +
                        exit_file.string() + "'\n";
   std::ofstream(work / "run.sh") << script;
