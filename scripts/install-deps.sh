@@ -4,7 +4,7 @@
 set -euo pipefail
 packages=(build-essential cmake ninja-build pkg-config clang
           libsdl2-dev libpng-dev libgif-dev zlib1g-dev libgtest-dev libgmock-dev
-          libbenchmark-dev xvfb xauth imagemagick
+          libbenchmark-dev xvfb xauth imagemagick xdotool
           emscripten node-acorn chromium)
 missing=()
 for p in "${packages[@]}"; do
