@@ -22,6 +22,7 @@
 #include "platform/frontend/session.h"
 #include "platform/frontend/signals.h"
 #include "platform/frontend/speaker_synth.h"
+#include "platform/frontend/window_capture.h"
 #include "platform/frontend/window_manager.h"
 #include "platform/frontend/x_connection.h"
 
@@ -171,6 +172,9 @@ class Window {
     return renderer_ != nullptr;
   }
 
+  // The screenshot and recording keys go there.
+  void SetCapture(WindowCapture* capture) { capture_ = capture; }
+
   // Pumps events until the program thread reports its end.
   void Run(std::atomic<bool>& program_done, FrameHandOver& frames) {
     bool redraw = true;
@@ -237,6 +241,7 @@ class Window {
       if (down) released_by_user_ = true;
       return;
     }
+    if (capture_ && capture_->HandleKey(*scan, down, (key.keysym.mod & KMOD_SHIFT) != 0)) return;
     if (down) {
       pc_.bios().keyboard().Press(*scan);
     } else {
@@ -350,6 +355,7 @@ class Window {
   bool own_full_screen_ = false;
   SDL_Rect windowed_{};
   uint8_t buttons_ = 0;
+  WindowCapture* capture_ = nullptr;
 };
 
 const char* DisplayName() {
@@ -414,10 +420,12 @@ int RunWithVideo(const FrontendOptions& options, PcConfig config, const ProgramR
   }
   signals.Watch(&pc.machine());
   FrameHandOver frames;
+  WindowCapture capture(frames, options);
+  window.SetCapture(&capture);
   SpeakerAudio audio(pc.machine());
   bool sound = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 && audio.Open();
   if (!sound) Report("no sound: %s", SDL_GetError());
-  session.Start(pc, &frames, sound ? &audio : nullptr);
+  session.Start(pc, &capture, sound ? &audio : nullptr);
   int exit_code = 0;
   std::atomic<bool> done{false};
   std::thread program([&] {
@@ -426,6 +434,7 @@ int RunWithVideo(const FrontendOptions& options, PcConfig config, const ProgramR
   });
   window.Run(done, frames);
   program.join();
+  capture.Finish();
   signals.Watch(nullptr);
   exit_code = session.Finish(exit_code);
   audio.Close();
