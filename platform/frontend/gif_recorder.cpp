@@ -281,7 +281,8 @@ bool GifEncoder::WriteFile(Nanos end) {
   return written;
 }
 
-GifRecorder::GifRecorder(const std::string& path, int scale) : scale_(scale) {
+GifRecorder::GifRecorder(const std::string& path, int scale, Nanos start)
+    : scale_(scale), start_(start) {
   encoders_.push_back(std::make_unique<GifEncoder>(path));
   if (scale > 0 && encoders_.front()->ok()) {
     encoders_.push_back(std::make_unique<GifEncoder>(ScaledGifPath(path, scale)));
@@ -298,9 +299,21 @@ bool GifRecorder::ok() const {
 
 void GifRecorder::OnFrame(const Frame& frame) {
   if (!writer_.joinable()) return;
-  if (have_last_ && frame.width == last_.width && frame.pixels == last_.pixels) return;
+  bool same = have_last_ && frame.width == last_.width && frame.pixels == last_.pixels;
+  bool started = have_last_ && last_.time >= start_;
+  if (!started && frame.time > start_ && have_last_) {
+    // The picture on view when the recording begins.
+    last_.time = start_;
+    Queue(last_);
+    started = true;
+  }
+  if (same) return;
   last_ = frame;
   have_last_ = true;
+  if (started || frame.time >= start_) Queue(frame);
+}
+
+void GifRecorder::Queue(const Frame& frame) {
   std::unique_lock lock(mutex_);
   changed_.wait(lock, [this] { return queue_.size() < kQueueLimit; });
   queue_.push_back(frame);

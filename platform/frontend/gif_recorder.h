@@ -89,13 +89,14 @@ class GifEncoder {
 // the one before and encodes them on a writer thread of its own, so that
 // the program's thread only copies a frame (and waits only when the writer
 // falls a whole queue behind). With `scale` > 0, also writes the N-times
-// 4:3 copy (ScaledGifPath).
+// 4:3 copy (ScaledGifPath). The recording begins with the picture on view
+// at machine time `start`.
 class GifRecorder final : public FrameSink {
  public:
   static constexpr size_t kQueueLimit = 16;
 
   // Creates the files; check ok().
-  GifRecorder(const std::string& path, int scale);
+  GifRecorder(const std::string& path, int scale, Nanos start = 0);
   ~GifRecorder() override;
 
   bool ok() const;
@@ -106,10 +107,12 @@ class GifRecorder final : public FrameSink {
   bool Finish(Nanos end);
 
  private:
+  void Queue(const Frame& frame);
   void EncodeQueuedFrames();
   void StopWriter();
 
   int scale_;
+  Nanos start_;
   std::vector<std::unique_ptr<GifEncoder>> encoders_;  // as shown, then scaled
   Frame last_;
   bool have_last_ = false;

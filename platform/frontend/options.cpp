@@ -80,6 +80,13 @@ Setter Scale(const char* option, int FrontendOptions::*field) {
   };
 }
 
+std::string SetGifStart(CommandLine& c, const std::string& v) {
+  std::optional<Nanos> t = ParseMilliseconds(v);
+  if (!t) return "--gif-start takes a machine time in milliseconds, " + LatestTime();
+  c.frontend.gif_start = *t;
+  return {};
+}
+
 std::string SetUntil(CommandLine& c, const std::string& v) {
   c.frontend.until = ParseMilliseconds(v);
   return c.frontend.until ? "" : "--until takes a machine time in milliseconds, " + LatestTime();
@@ -176,6 +183,7 @@ const std::map<std::string, Setter>& ValueOptions() {
       {"--wav", Text(&FrontendOptions::wav)},
       {"--gif", Text(&FrontendOptions::gif)},
       {"--gif-scale", Scale("--gif-scale", &FrontendOptions::gif_scale)},
+      {"--gif-start", SetGifStart},
       {"--until", SetUntil},
       {"--ems", SetEms},
       {"--memory", SetMemory},
@@ -250,6 +258,7 @@ std::string OptionsHelp() {
          "  --wav=FILE                  the speaker as a WAV file\n"
          "  --gif=FILE                  every changed frame as an animated GIF\n"
          "  --gif-scale=N               also an N-times 4:3 copy (FILE-xN.gif)\n"
+         "  --gif-start=MS              the GIF begins at that machine time\n"
          "  --until=MS                  stop the program at that machine time\n"
          "  --ems=none|PAGES|fail-alloc|first-pair   expanded memory (default 64)\n"
          "  --no-mouse                  no mouse driver\n"

@@ -31,6 +31,7 @@ struct FrontendOptions {
   std::string wav;                   // --wav=FILE
   std::string gif;                   // --gif=FILE
   int gif_scale = 0;                 // --gif-scale=N: 0 = the frames as shown only
+  Nanos gif_start = 0;               // --gif-start=MS
   std::optional<Nanos> until;        // --until=MS
   std::string title = "dospc";       // the window's title (the command's name)
 };

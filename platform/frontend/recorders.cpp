@@ -199,7 +199,7 @@ bool Recordings::Open(const FrontendOptions& options) {
                                 options.shot_dir));
   }
   if (!options.gif.empty()) {
-    gif_ = std::make_unique<GifRecorder>(options.gif, options.gif_scale);
+    gif_ = std::make_unique<GifRecorder>(options.gif, options.gif_scale, options.gif_start);
     if (!gif_->ok()) return false;
     frames_.Add(gif_.get());
   }

@@ -27,8 +27,8 @@ Frame MakeFrame(int w, int h, Nanos time, uint32_t fill) {
 // its delays give it.
 class GifRecorderTest : public ::testing::Test {
  protected:
-  DecodedGif Record(const std::vector<Frame>& frames, Nanos end) {
-    GifRecorder recorder((dir / "run.gif").string(), 0);
+  DecodedGif Record(const std::vector<Frame>& frames, Nanos end, Nanos start = 0) {
+    GifRecorder recorder((dir / "run.gif").string(), 0, start);
     EXPECT_TRUE(recorder.ok());
     for (const Frame& frame : frames) recorder.OnFrame(frame);
     EXPECT_TRUE(recorder.Finish(end));
@@ -100,6 +100,21 @@ TEST_F(GifRecorderTest, DelaysCarryTheRoundingAndAddUpToTheTimeCovered) {
   }
   EXPECT_EQ(next, frames.size());
   EXPECT_GT(gif.frames.size(), frames.size());  // the pause took more than one image
+}
+
+// A frame stays on view until the next one comes: the one shown before the
+// start is the first, for as long as it lasts after the start.
+TEST_F(GifRecorderTest, RecordingBeginsWithThePictureOnViewAtItsStart) {
+  std::vector<Frame> frames = {MakeFrame(4, 2, 0, 0xFF000001),
+                               MakeFrame(4, 2, 10 * kMillisecond, 0xFF000002),
+                               MakeFrame(4, 2, 20 * kMillisecond, 0xFF000002),
+                               MakeFrame(4, 2, 70 * kMillisecond, 0xFF000003)};
+  DecodedGif gif = Record(frames, 100 * kMillisecond, 40 * kMillisecond);
+  ASSERT_EQ(gif.frames.size(), 2u);
+  EXPECT_EQ(gif.frames[0].canvas, frames[1].pixels);
+  EXPECT_EQ(gif.frames[0].delay, 3);
+  EXPECT_EQ(gif.frames[1].canvas, frames[3].pixels);
+  EXPECT_EQ(gif.frames[1].delay, 3);
 }
 
 TEST(GifPathTest, ScaledCopyIsNamedBesideTheRecording) {
