@@ -121,7 +121,13 @@ class Machine final : public ProgramServices {
   uint8_t ProcessorClass() const override;
   void Compute(uint64_t cycles486) override;
   Memory& memory() override { return memory_; }
-  uint8_t* VideoPlanes() override { return video_planes_; }
+  // Each hand-out counts as a possible write: a program writes the planes
+  // through the pointer, out of the adapter's sight.
+  uint8_t* VideoPlanes() override {
+    ++video_planes_handed_out_;
+    return video_planes_;
+  }
+  uint64_t VideoPlanesHandedOut() const { return video_planes_handed_out_; }
 
   // A delivery point: honours a stop request, lets the machine time owed
   // pass once it reaches a millisecond, brings timed devices up to now and
@@ -153,6 +159,7 @@ class Machine final : public ProgramServices {
   std::vector<TimedDevice*> timed_;
   std::unordered_map<uint32_t, HostCode> host_code_;
   uint8_t* video_planes_ = nullptr;
+  uint64_t video_planes_handed_out_ = 0;
   bool interrupt_flag_ = true;
   uint64_t interrupts_delivered_ = 0;
   // Machine time the program owes: the costs of its port accesses and

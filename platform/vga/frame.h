@@ -15,6 +15,10 @@ struct Frame {
   std::vector<uint32_t> pixels;  // 0xFFRRGGBB, row by row
   uint32_t border = 0xFF000000;  // overscan colour around the picture
   Nanos time = 0;                // machine time of the retrace that showed it
+  // Changes whenever the picture (pixels, size or border) may have changed
+  // since the frame before: two frames in a row with the same number show
+  // the same picture, so a front end need not present the second.
+  uint64_t generation = 0;
 };
 
 // Receives every picture the adapter shows, on the program's thread, at the

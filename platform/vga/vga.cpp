@@ -1,6 +1,7 @@
 #include "platform/vga/vga.h"
 
 #include <algorithm>
+#include <cstring>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -158,6 +159,7 @@ Vga::Vga(Machine& machine) : machine_(machine), planes_(4 * kPlaneSize) {
   machine_.SetVideoPlanes(planes_.data());
   machine_.AttachTimed(this);
   retraces_seen_ = RetracesUpTo(DotAt(machine_.Now()));
+  ForgetScannedRows();
   UpdateCpuAccess();
 }
 
@@ -181,21 +183,38 @@ uint8_t Vga::Register(Unit unit, uint8_t index) const {
 
 void Vga::SetRegister(Unit unit, uint8_t index, uint8_t value) {
   switch (unit) {
-    case Unit::kSequencer: sequencer_[index % sequencer_.size()] = value; break;
+    case Unit::kSequencer: SetIfChanged(sequencer_[index % sequencer_.size()], value); break;
     case Unit::kGraphics: graphics_[index % graphics_.size()] = value; break;
-    case Unit::kCrtc: crtc_[index % crtc_.size()] = value; break;
-    case Unit::kAttribute: attribute_[index % attribute_.size()] = value; break;
+    case Unit::kCrtc: SetCrtc(index, value); break;
+    case Unit::kAttribute: SetIfChanged(attribute_[index % attribute_.size()], value); break;
   }
   UpdateCpuAccess();
 }
 
+// The start address registers reach the picture only when the retrace
+// takes them (LatchStartAddress); every other CRT controller register may
+// change it at once.
+void Vga::SetCrtc(uint8_t index, uint8_t value) {
+  uint8_t& field = crtc_[index % crtc_.size()];
+  if (index == 0x0C || index == 0x0D) {
+    field = value;
+  } else {
+    SetIfChanged(field, value);
+  }
+}
+
 void Vga::SetDacColour(uint8_t index, Colour colour) {
-  dac_[index] = {uint8_t(colour.red & 0x3F), uint8_t(colour.green & 0x3F),
-                 uint8_t(colour.blue & 0x3F)};
+  Colour& entry = dac_[index];
+  SetIfChanged(entry.red, uint8_t(colour.red & 0x3F));
+  SetIfChanged(entry.green, uint8_t(colour.green & 0x3F));
+  SetIfChanged(entry.blue, uint8_t(colour.blue & 0x3F));
   palette_dirty_ = true;
 }
 
-void Vga::ClearPlanes() { std::fill(planes_.begin(), planes_.end(), 0); }
+void Vga::ClearPlanes() {
+  std::fill(planes_.begin(), planes_.end(), 0);
+  ++changes_;
+}
 
 // The CRT controller and input status 1 sit at 3Dxh on a colour set-up
 // (miscellaneous output bit 0 set) and at 3Bxh on a monochrome one.
@@ -235,7 +254,7 @@ void Vga::Out(uint16_t port, uint8_t value) {
   if (IsCrtcPort(port)) {
     switch (port & 0xF) {
       case 0x4: crtc_index_ = value; break;
-      case 0x5: crtc_[crtc_index_ % crtc_.size()] = value; break;
+      case 0x5: SetCrtc(crtc_index_, value); break;
       case 0xA: feature_control_ = value; break;
       default: break;
     }
@@ -246,11 +265,17 @@ void Vga::Out(uint16_t port, uint8_t value) {
     case 0x3C2: misc_output_ = value; break;
     case 0x3C4: sequencer_index_ = value; break;
     case 0x3C5:
-      sequencer_[sequencer_index_ % sequencer_.size()] = value;
+      // Of the sequencer only the clocking mode (screen off) reaches the
+      // picture; the map mask changes all the time while a program draws.
+      if (sequencer_index_ % sequencer_.size() == 1) {
+        SetIfChanged(sequencer_[1], value);
+      } else {
+        sequencer_[sequencer_index_ % sequencer_.size()] = value;
+      }
       UpdateCpuAccess();
       break;
     case 0x3C6:
-      pel_mask_ = value;
+      SetIfChanged(pel_mask_, value);
       palette_dirty_ = true;
       break;
     case 0x3C7:
@@ -277,7 +302,7 @@ void Vga::Out(uint16_t port, uint8_t value) {
 // a flip-flop that each write toggles and a read of input status 1 resets.
 void Vga::WriteAttribute(uint8_t value) {
   if (attribute_expects_data_) {
-    attribute_[attribute_index_ & 0x1F] = value;
+    SetIfChanged(attribute_[attribute_index_ & 0x1F], value);
   } else {
     attribute_index_ = value & 0x3F;  // index and palette address source
   }
@@ -288,7 +313,7 @@ void Vga::WriteAttribute(uint8_t value) {
 void Vga::WriteDacData(uint8_t value) {
   Colour& colour = dac_[dac_write_index_];
   uint8_t* component[] = {&colour.red, &colour.green, &colour.blue};
-  *component[dac_write_component_] = value & 0x3F;
+  SetIfChanged(*component[dac_write_component_], uint8_t(value & 0x3F));
   palette_dirty_ = true;
   if (++dac_write_component_ == 3) {
     dac_write_component_ = 0;
@@ -416,28 +441,87 @@ void Vga::FollowBeam(int64_t dot) {
   if (!graphics || due <= beam_rows_) return;
   if (frame_.width != kGraphicsWidth || frame_.height != kGraphicsHeight) {
     BlankFrame(frame_, kGraphicsWidth, kGraphicsHeight);
+    ForgetScannedRows();
   }
-  ScanGraphicsRows(frame_, beam_rows_, due);
+  ScanChangedRows(beam_rows_, due);
   beam_rows_ = due;
 }
 
+// Rows are scanned again only where something changed since they were last
+// scanned, and the frame keeps its generation when none was.
 void Vga::DeliverFrame() {
   bool graphics = attribute_[0x10] & 0x01;
-  if (graphics && beam_rows_ > 0 && !(sequencer_[1] & 0x20) &&
-      frame_.width == kGraphicsWidth && frame_.height == kGraphicsHeight) {
-    ScanGraphicsRows(frame_, beam_rows_, kGraphicsHeight);
+  if (graphics && !(sequencer_[1] & 0x20)) {
+    if (frame_.width != kGraphicsWidth || frame_.height != kGraphicsHeight) {
+      BlankFrame(frame_, kGraphicsWidth, kGraphicsHeight);
+      ForgetScannedRows();
+    }
+    ScanChangedRows(beam_rows_, kGraphicsHeight);
     frame_.time = last_retrace_;
     frame_.border = ColourOf(attribute_[0x11]);
   } else {
-    ScanOut(frame_);
+    RescanWholeFrame();
   }
+  if (frame_changed_ || frame_.border != border_delivered_) ++generation_;
+  frame_changed_ = false;
+  border_delivered_ = frame_.border;
+  frame_.generation = generation_;
   sink_->OnFrame(frame_);
+}
+
+void Vga::ScanChangedRows(int first, int end) {
+  const uint64_t now = ChangeCount();
+  for (int y = first; y < end;) {
+    if (row_scanned_at_[y] == now) {
+      ++y;
+      continue;
+    }
+    int run_end = y + 1;
+    while (run_end < end && row_scanned_at_[run_end] != now) ++run_end;
+    ScanGraphicsRows(frame_, y, run_end);
+    std::fill(row_scanned_at_.begin() + y, row_scanned_at_.begin() + run_end, now);
+    whole_scanned_at_ = kNotScanned;
+    frame_changed_ = true;
+    y = run_end;
+  }
+}
+
+void Vga::ForgetScannedRows() { row_scanned_at_.fill(kNotScanned); }
+
+// Text and a blank screen are scanned whole, again only when the registers,
+// the text memory (plain RAM, which the adapter does not see written) or
+// the blink phase changed; a scan that comes out as before (a blink phase
+// with nothing blinking) leaves the frame as it was.
+void Vga::RescanWholeFrame() {
+  bool text = !(attribute_[0x10] & 0x01) && !(sequencer_[1] & 0x20);
+  // The cursor blinks every 8 frames, blinking characters every 16.
+  int64_t blink_phase = text ? retraces_seen_ / 8 : 0;
+  const uint8_t* memory = machine_.memory().Host(kTextMemory);
+  bool same = whole_scanned_at_ == ChangeCount() && whole_blink_phase_ == blink_phase &&
+              (!text || (text_seen_.size() == kTextMemorySize &&
+                         std::memcmp(text_seen_.data(), memory, kTextMemorySize) == 0));
+  frame_.time = last_retrace_;
+  if (same) return;
+  whole_scanned_at_ = ChangeCount();
+  whole_blink_phase_ = blink_phase;
+  if (text) text_seen_.assign(memory, memory + kTextMemorySize);
+  ForgetScannedRows();
+  ScanOut(whole_scan_);
+  frame_.border = whole_scan_.border;
+  if (whole_scan_.width == frame_.width && whole_scan_.height == frame_.height &&
+      whole_scan_.pixels == frame_.pixels) {
+    return;
+  }
+  frame_.width = whole_scan_.width;
+  frame_.height = whole_scan_.height;
+  frame_.pixels.swap(whole_scan_.pixels);
+  frame_changed_ = true;
 }
 
 // The CRT controller reloads its address counter from the start address
 // registers once per frame, at the vertical retrace.
 void Vga::LatchStartAddress() {
-  shown_start_ = uint16_t(crtc_[0x0C] << 8 | crtc_[0x0D]);
+  SetIfChanged(shown_start_, uint16_t(crtc_[0x0C] << 8 | crtc_[0x0D]));
 }
 
 // ---- CPU access to video memory -------------------------------------------
@@ -494,6 +578,7 @@ uint8_t Vga::ReadVideo(uint16_t offset) {
 
 void Vga::WriteVideo(uint16_t offset, uint8_t value) {
   if (!decodes_window_) return;
+  ++changes_;
   if (plain_write_ && addressing_ == CpuAddressing::kChain4) {
     if ((map_mask_ >> (offset & 3)) & 1)
       planes_[(offset & 3) * kPlaneSize + (offset & ~3u)] = value;

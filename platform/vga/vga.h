@@ -83,8 +83,12 @@ class Vga final : public PortDevice, public TimedDevice, public VideoWindow {
   Colour DacColour(uint8_t index) const { return dac_[index]; }
   void SetDacColour(uint8_t index, Colour colour);
 
-  // The four planes, plane p at p·65536.
-  uint8_t* planes() { return planes_.data(); }
+  // The four planes, plane p at p·65536. Handing them out counts as a
+  // change of the picture.
+  uint8_t* planes() {
+    ++changes_;
+    return planes_.data();
+  }
   void ClearPlanes();
 
   // The status register's value at machine time `t`, and the first time
@@ -116,8 +120,20 @@ class Vga final : public PortDevice, public TimedDevice, public VideoWindow {
   uint8_t PlaneResult(int plane, uint8_t cpu_value, uint8_t rotated) const;
   void LatchStartAddress();
 
+  uint64_t ChangeCount() const { return changes_ + machine_.VideoPlanesHandedOut(); }
+  template <typename T>
+  void SetIfChanged(T& field, T value) {
+    if (field == value) return;
+    field = value;
+    ++changes_;
+  }
+  void SetCrtc(uint8_t index, uint8_t value);
+
   void ScanOutGraphics(Frame& frame);
   void ScanGraphicsRows(Frame& frame, int first, int end);
+  void ScanChangedRows(int first, int end);
+  void ForgetScannedRows();
+  void RescanWholeFrame();
   void ScanOutText(Frame& frame);
   void FollowBeam(int64_t dot);
   void DeliverFrame();
@@ -163,6 +179,24 @@ class Vga final : public PortDevice, public TimedDevice, public VideoWindow {
   // Rows of frame_ the beam has scanned in the current frame (graphics
   // modes): a row shows video memory as it was when the beam reached it.
   int beam_rows_ = 0;
+
+  // Change tracking, so that a picture nothing has touched is not scanned
+  // again and its frame keeps its generation. changes_ counts every write
+  // that may alter the picture: video memory, a register the scan-out reads
+  // (with a new value), the DAC, a new start address.
+  uint64_t changes_ = 0;
+  static constexpr uint64_t kNotScanned = UINT64_MAX;
+  // The change count each graphics row of frame_ was scanned at.
+  std::array<uint64_t, kGraphicsHeight> row_scanned_at_{};
+  bool frame_changed_ = true;  // frame_ differs from the one last delivered
+  // What the last whole-frame scan (text, screen off) saw: the change
+  // count, the blink phase and the text memory.
+  uint64_t whole_scanned_at_ = kNotScanned;
+  int64_t whole_blink_phase_ = -1;
+  std::vector<uint8_t> text_seen_;
+  Frame whole_scan_;
+  uint32_t border_delivered_ = 0;
+  uint64_t generation_ = 1;
 
   // Polling a real clock: the last status read, to notice a busy loop.
   uint8_t last_status_ = 0xFF;

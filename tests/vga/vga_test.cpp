@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "tests/vga/vga_fixture.h"
@@ -294,6 +295,75 @@ TEST_F(GraphicsTest, RowsShowMemoryAsTheBeamReachesThem) {
   ASSERT_EQ(recorder.frames.size(), 3u);
   EXPECT_EQ(IndexAt(recorder.frames[2], 0, 10), 11);
   vga.SetFrameSink(nullptr);
+}
+
+// A frame keeps its generation while nothing it shows changes, and gets a
+// new one with any change the picture can show; either way it equals a
+// fresh scan of the whole picture.
+TEST_F(GraphicsTest, FrameGenerationMovesExactlyWhenThePictureMayChange) {
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+    bool changes;
+  };
+  const std::vector<Case> cases = {
+      {"nothing", [] {}, false},
+      {"a DAC colour", [this] { vga.SetDacColour(0, {1, 2, 3}); }, true},
+      {"the same DAC colour again",
+       [this] {
+         machine.Out8(0x3C8, 9);
+         for (uint8_t c : {uint8_t(9), uint8_t(0), uint8_t(0)}) machine.Out8(0x3C9, c);
+       },
+       false},
+      {"a pixel through the window", [this] { WriteLinear(320 * 150 + 7, 5); },
+       true},
+      {"a pixel through the planes handed to a program",
+       [this] { machine.VideoPlanes()[2 * Vga::kPlaneSize + 320 * 40] = 6; }, true},
+      {"the map mask", [this] { Put(0x3C4, 0x02, 0x03); }, false},
+      {"the start address", [this] { SetStart(80); }, true},
+      {"the pel mask", [this] { machine.Out8(0x3C6, 0x7F); }, true},
+      {"the offset register", [this] { Put(0x3D4, 0x13, 0x30); }, true},
+      {"screen off", [this] { Modify(0x3C4, 0x01, 0xFF, 0x20); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    FrameRecorder recorder;
+    vga.SetFrameSink(&recorder);
+    for (uint32_t i = 0; i < 64000; i += 97) WriteLinear(i, Pattern(i));
+    PassRetrace();
+    PassRetrace();
+    c.act();
+    // A new start address is shown from the frame after the next retrace.
+    for (int i = 0; i < 3; ++i) PassRetrace();
+    vga.SetFrameSink(nullptr);
+    ASSERT_EQ(recorder.frames.size(), 5u);
+    const Frame &before = recorder.frames[1], &after = recorder.frames[4];
+    EXPECT_EQ(after.generation != before.generation, c.changes);
+    EXPECT_EQ(recorder.frames[3].generation, after.generation);
+    EXPECT_EQ(after.pixels, Shot().pixels);
+    EXPECT_EQ(after.border, Shot().border);
+  }
+}
+
+TEST_F(VgaFixture, TextFramesChangeWithTextMemoryAndKeepTheirGenerationOtherwise) {
+  Int10(0x0003);
+  Int10(0x0100, 0, 0x2000);  // no cursor: nothing blinks
+  FrameRecorder recorder;
+  vga.SetFrameSink(&recorder);
+  PassRetrace();
+  PassRetrace();
+  for (int i = 0; i < 40; ++i) PassRetrace();
+  memory().Write8(Vga::kTextMemory + 2 * 81, 'A');
+  PassRetrace();
+  vga.SetFrameSink(nullptr);
+  const auto& f = recorder.frames;
+  ASSERT_EQ(f.size(), 43u);
+  EXPECT_EQ(f[41].generation, f[1].generation);
+  EXPECT_EQ(f[41].pixels, f[1].pixels);
+  EXPECT_NE(f[42].generation, f[41].generation);
+  EXPECT_EQ(f[42].pixels, Shot().pixels);
+  EXPECT_NE(f[42].pixels, f[41].pixels);
 }
 
 TEST_F(GraphicsTest, ScreenOffBlanksThePicture) {
