@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/frontend/report.h"
+#include "platform/machine/machine.h"
 
 namespace pc {
 
@@ -281,8 +282,8 @@ bool GifEncoder::WriteFile(Nanos end) {
   return written;
 }
 
-GifRecorder::GifRecorder(const std::string& path, int scale, Nanos start)
-    : scale_(scale), start_(start) {
+GifRecorder::GifRecorder(const std::string& path, int scale, Nanos start, Nanos step)
+    : scale_(scale), start_(start), step_(step), next_sample_(start) {
   encoders_.push_back(std::make_unique<GifEncoder>(path));
   if (scale > 0 && encoders_.front()->ok()) {
     encoders_.push_back(std::make_unique<GifEncoder>(ScaledGifPath(path, scale)));
@@ -297,26 +298,39 @@ bool GifRecorder::ok() const {
                      [](const auto& encoder) { return encoder->ok(); });
 }
 
-void GifRecorder::OnFrame(const Frame& frame) {
-  if (!writer_.joinable()) return;
-  bool same = have_last_ && frame.width == last_.width && frame.pixels == last_.pixels;
-  bool started = have_last_ && last_.time >= start_;
-  if (!started && frame.time > start_ && have_last_) {
-    // The picture on view when the recording begins.
-    last_.time = start_;
-    Queue(last_);
-    started = true;
-  }
-  if (same) return;
-  last_ = frame;
-  have_last_ = true;
-  if (started || frame.time >= start_) Queue(frame);
+namespace {
+
+bool SamePicture(const Frame& a, const Frame& b) {
+  return a.width == b.width && a.pixels == b.pixels;
 }
 
-void GifRecorder::Queue(const Frame& frame) {
+}  // namespace
+
+void GifRecorder::OnFrame(const Frame& frame) {
+  if (!writer_.joinable()) return;
+  RecordSamplesUntil(frame.time);
+  if (!have_latest_ || !SamePicture(frame, latest_)) latest_ = frame;
+  have_latest_ = true;
+  // Without a step every change from the start on is recorded as it comes
+  // (the start itself is the one sample).
+  if (step_ == 0 && frame.time >= start_) Record(frame, frame.time);
+}
+
+// The pictures on view at the sample times before `t`.
+void GifRecorder::RecordSamplesUntil(Nanos t) {
+  for (; have_latest_ && next_sample_ < t; next_sample_ = step_ ? next_sample_ + step_ : kNever) {
+    Record(latest_, next_sample_);
+  }
+}
+
+void GifRecorder::Record(const Frame& frame, Nanos at) {
+  if (have_recorded_ && SamePicture(frame, recorded_)) return;
+  recorded_ = frame;
+  recorded_.time = at;
+  have_recorded_ = true;
   std::unique_lock lock(mutex_);
   changed_.wait(lock, [this] { return queue_.size() < kQueueLimit; });
-  queue_.push_back(frame);
+  queue_.push_back(recorded_);
   changed_.notify_all();
 }
 
@@ -346,6 +360,7 @@ void GifRecorder::StopWriter() {
 }
 
 bool GifRecorder::Finish(Nanos end) {
+  if (writer_.joinable()) RecordSamplesUntil(end + 1);
   StopWriter();
   bool written = true;
   for (const auto& encoder : encoders_) written &= encoder->Finish(end);

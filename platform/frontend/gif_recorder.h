@@ -90,13 +90,15 @@ class GifEncoder {
 // the program's thread only copies a frame (and waits only when the writer
 // falls a whole queue behind). With `scale` > 0, also writes the N-times
 // 4:3 copy (ScaledGifPath). The recording begins with the picture on view
-// at machine time `start`.
+// at machine time `start`; with `step` > 0 it holds the picture on view
+// every `step` from then (where it changed) instead of every change, for
+// viewers that cannot show frames as short as the adapter's.
 class GifRecorder final : public FrameSink {
  public:
   static constexpr size_t kQueueLimit = 16;
 
   // Creates the files; check ok().
-  GifRecorder(const std::string& path, int scale, Nanos start = 0);
+  GifRecorder(const std::string& path, int scale, Nanos start = 0, Nanos step = 0);
   ~GifRecorder() override;
 
   bool ok() const;
@@ -107,15 +109,20 @@ class GifRecorder final : public FrameSink {
   bool Finish(Nanos end);
 
  private:
-  void Queue(const Frame& frame);
+  void RecordSamplesUntil(Nanos t);
+  void Record(const Frame& frame, Nanos at);
   void EncodeQueuedFrames();
   void StopWriter();
 
   int scale_;
   Nanos start_;
+  Nanos step_;
+  Nanos next_sample_;  // when the picture on view is next recorded
   std::vector<std::unique_ptr<GifEncoder>> encoders_;  // as shown, then scaled
-  Frame last_;
-  bool have_last_ = false;
+  Frame latest_;     // the picture on view
+  bool have_latest_ = false;
+  Frame recorded_;   // the last one queued
+  bool have_recorded_ = false;
   std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<Frame> queue_;

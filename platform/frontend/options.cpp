@@ -80,11 +80,14 @@ Setter Scale(const char* option, int FrontendOptions::*field) {
   };
 }
 
-std::string SetGifStart(CommandLine& c, const std::string& v) {
-  std::optional<Nanos> t = ParseMilliseconds(v);
-  if (!t) return "--gif-start takes a machine time in milliseconds, " + LatestTime();
-  c.frontend.gif_start = *t;
-  return {};
+// --gif-start and --gif-step: a machine time or span.
+Setter Milliseconds(const char* option, Nanos FrontendOptions::*field) {
+  return [option, field](CommandLine& c, const std::string& v) {
+    std::optional<Nanos> t = ParseMilliseconds(v);
+    if (!t) return std::string(option) + " takes milliseconds of machine time, " + LatestTime();
+    c.frontend.*field = *t;
+    return std::string();
+  };
 }
 
 std::string SetUntil(CommandLine& c, const std::string& v) {
@@ -183,7 +186,8 @@ const std::map<std::string, Setter>& ValueOptions() {
       {"--wav", Text(&FrontendOptions::wav)},
       {"--gif", Text(&FrontendOptions::gif)},
       {"--gif-scale", Scale("--gif-scale", &FrontendOptions::gif_scale)},
-      {"--gif-start", SetGifStart},
+      {"--gif-start", Milliseconds("--gif-start", &FrontendOptions::gif_start)},
+      {"--gif-step", Milliseconds("--gif-step", &FrontendOptions::gif_step)},
       {"--until", SetUntil},
       {"--ems", SetEms},
       {"--memory", SetMemory},
@@ -259,6 +263,7 @@ std::string OptionsHelp() {
          "  --gif=FILE                  every changed frame as an animated GIF\n"
          "  --gif-scale=N               also an N-times 4:3 copy (FILE-xN.gif)\n"
          "  --gif-start=MS              the GIF begins at that machine time\n"
+         "  --gif-step=MS               the picture every MS instead of every change\n"
          "  --until=MS                  stop the program at that machine time\n"
          "  --ems=none|PAGES|fail-alloc|first-pair   expanded memory (default 64)\n"
          "  --no-mouse                  no mouse driver\n"

@@ -32,6 +32,7 @@ struct FrontendOptions {
   std::string gif;                   // --gif=FILE
   int gif_scale = 0;                 // --gif-scale=N: 0 = the frames as shown only
   Nanos gif_start = 0;               // --gif-start=MS
+  Nanos gif_step = 0;                // --gif-step=MS: 0 = every change
   std::optional<Nanos> until;        // --until=MS
   std::string title = "dospc";       // the window's title (the command's name)
 };

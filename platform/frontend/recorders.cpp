@@ -199,7 +199,8 @@ bool Recordings::Open(const FrontendOptions& options) {
                                 options.shot_dir));
   }
   if (!options.gif.empty()) {
-    gif_ = std::make_unique<GifRecorder>(options.gif, options.gif_scale, options.gif_start);
+    gif_ = std::make_unique<GifRecorder>(options.gif, options.gif_scale, options.gif_start,
+                                         options.gif_step);
     if (!gif_->ok()) return false;
     frames_.Add(gif_.get());
   }

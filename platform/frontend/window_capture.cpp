@@ -76,7 +76,7 @@ void WindowCapture::StartRecording() {
   std::error_code ignored;
   std::filesystem::create_directories(options_.shot_dir, ignored);
   auto recorder = std::make_unique<GifRecorder>(PathFor("recording", now) + ".gif",
-                                                options_.gif_scale);
+                                                options_.gif_scale, now, options_.gif_step);
   if (!recorder->ok()) return;  // reported
   Tell("recording to " + recorder->path() + " (Shift+F10 stops)");
   std::lock_guard lock(mutex_);

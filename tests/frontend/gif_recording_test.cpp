@@ -27,8 +27,9 @@ Frame MakeFrame(int w, int h, Nanos time, uint32_t fill) {
 // its delays give it.
 class GifRecorderTest : public ::testing::Test {
  protected:
-  DecodedGif Record(const std::vector<Frame>& frames, Nanos end, Nanos start = 0) {
-    GifRecorder recorder((dir / "run.gif").string(), 0, start);
+  DecodedGif Record(const std::vector<Frame>& frames, Nanos end, Nanos start = 0,
+                    Nanos step = 0) {
+    GifRecorder recorder((dir / "run.gif").string(), 0, start, step);
     EXPECT_TRUE(recorder.ok());
     for (const Frame& frame : frames) recorder.OnFrame(frame);
     EXPECT_TRUE(recorder.Finish(end));
@@ -115,6 +116,33 @@ TEST_F(GifRecorderTest, RecordingBeginsWithThePictureOnViewAtItsStart) {
   EXPECT_EQ(gif.frames[0].delay, 3);
   EXPECT_EQ(gif.frames[1].canvas, frames[3].pixels);
   EXPECT_EQ(gif.frames[1].delay, 3);
+}
+
+// With a step, the picture on view at each step's time, where it changed:
+// frames 70 times a second held for 20 ms each, which every viewer shows.
+TEST_F(GifRecorderTest, AStepRecordsThePictureOnViewAtEachStep) {
+  const Nanos period = kSecond / 70;
+  std::vector<Frame> frames;
+  for (int i = 0; i < 30; ++i) {
+    frames.push_back(MakeFrame(4, 2, i * period, 0xFF000000u | uint32_t(i / 10)));
+  }
+  for (int i = 30; i < 45; ++i) {
+    frames.push_back(MakeFrame(4, 2, i * period, 0xFF000000u | uint32_t(i)));
+  }
+  const Nanos start = 5 * kMillisecond, end = frames.back().time + period;
+  DecodedGif gif = Record(frames, end, start, 20 * kMillisecond);
+  ASSERT_FALSE(gif.frames.empty());
+  Nanos at = start;
+  for (const DecodedFrame& decoded : gif.frames) {
+    const Frame& on_view = *std::prev(std::upper_bound(
+        frames.begin(), frames.end(), at, [](Nanos t, const Frame& f) { return t < f.time; }));
+    EXPECT_EQ(decoded.canvas, on_view.pixels) << "at " << at / kMillisecond << " ms";
+    if (&decoded != &gif.frames.back()) EXPECT_EQ(decoded.delay % 2, 0);
+    at += decoded.delay * 10 * kMillisecond;
+  }
+  EXPECT_EQ(gif.frames.front().delay, 14);  // the first colour until 142 ms, seen at 145 ms
+  EXPECT_EQ(gif.frames.size(), 3u + 10u);  // three colours, then a new one each step 445..625 ms
+  EXPECT_EQ(gif.TotalDelay(), (end - start + 5 * kMillisecond) / (10 * kMillisecond));
 }
 
 TEST(GifPathTest, ScaledCopyIsNamedBesideTheRecording) {
