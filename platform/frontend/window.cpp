@@ -12,9 +12,11 @@
 #include <cstring>
 #include <ctime>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/frontend/frame_hand_over.h"
 #include "platform/frontend/frontend.h"
 #include "platform/frontend/picture.h"
 #include "platform/frontend/report.h"
@@ -24,6 +26,7 @@
 #include "platform/frontend/speaker_synth.h"
 #include "platform/frontend/window_capture.h"
 #include "platform/frontend/window_manager.h"
+#include "platform/frontend/window_scale.h"
 #include "platform/frontend/x_connection.h"
 
 namespace pc {
@@ -33,47 +36,8 @@ constexpr int kDefaultWidth = 960, kDefaultHeight = 720;
 constexpr ScanKey kFullScreenKey = ScanKey::F11;   // host keys, not passed on
 constexpr ScanKey kReleaseMouseKey = ScanKey::F12;
 
-// Frames from the adapter (program thread) to the screen (main thread).
 // How often the window thread looks at host input when no picture comes.
 constexpr std::chrono::milliseconds kInputPollInterval{10};
-
-class FrameHandOver final : public FrameSink {
- public:
-  void OnFrame(const Frame& frame) override {
-    if (frame.width == last_.width && frame.pixels == last_.pixels) return;
-    last_ = frame;
-    {
-      std::lock_guard lock(mutex_);
-      latest_ = frame;
-      fresh_ = true;
-    }
-    arrived_.notify_one();
-  }
-
-  // Waits up to `timeout` for a frame that came since the last Take.
-  void WaitForFrame(std::chrono::milliseconds timeout) {
-    std::unique_lock lock(mutex_);
-    arrived_.wait_for(lock, timeout, [this] { return fresh_; });
-  }
-
-  // The newest frame, if one came since the last call.
-  bool Take(Frame& out) {
-    std::lock_guard lock(mutex_);
-    if (!fresh_) return false;
-    out.width = latest_.width;
-    out.height = latest_.height;
-    out.pixels.swap(latest_.pixels);
-    fresh_ = false;
-    return true;
-  }
-
- private:
-  Frame last_;  // program thread only
-  std::mutex mutex_;
-  std::condition_variable arrived_;
-  Frame latest_;
-  bool fresh_ = false;
-};
 
 // The speaker through SDL audio. Changes come from the program thread with
 // their machine times; the audio callback places them on its sample
@@ -155,6 +119,7 @@ class Window {
   ~Window() {
     // On a display that is gone SDL would wait for ever for the window's end.
     if (DisplayConnectionLost()) return;
+    if (final_) SDL_DestroyTexture(final_);
     if (prescaled_) SDL_DestroyTexture(prescaled_);
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -167,9 +132,7 @@ class Window {
                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window_) return false;
     WatchDisplayConnection(window_, [this] { pc_.machine().RequestStop(); });
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    return renderer_ != nullptr;
+    return OpenRenderer();
   }
 
   // The screenshot and recording keys go there.
@@ -191,7 +154,7 @@ class Window {
         redraw = true;
       }
       UpdateMouseCapture();
-      if (redraw && texture_) {
+      if (redraw && (texture_ || (scale_on_cpu_ && !frame_.pixels.empty()))) {
         Draw();
         redraw = false;
       }
@@ -296,7 +259,50 @@ class Window {
     }
   }
 
+  // A renderer with a graphics processor behind it scales the picture
+  // itself; where OpenGL is only a software rasteriser (virtual machines,
+  // remote desktops, no GPU driver) its scaling costs far more than the
+  // scaler's, so SDL's software renderer takes a picture made at its final
+  // size and only copies it.
+  bool OpenRenderer() {
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (renderer_ && RasterisesInSoftware(renderer_)) {
+      SDL_DestroyRenderer(renderer_);
+      renderer_ = nullptr;
+    }
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer_) return false;
+    SDL_RendererInfo info{};
+    scale_on_cpu_ = SDL_GetRendererInfo(renderer_, &info) == 0 &&
+                    std::strcmp(info.name, "software") == 0;
+    return true;
+  }
+
+  // An OpenGL renderer whose driver names itself a software one (Mesa's
+  // llvmpipe, softpipe, swrast). A renderer the user chose
+  // (SDL_RENDER_DRIVER) is kept.
+  static bool RasterisesInSoftware(SDL_Renderer* renderer) {
+    if (std::getenv("SDL_RENDER_DRIVER")) return false;
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0)
+      return false;
+    using GetString = const unsigned char* (*)(unsigned);
+    constexpr unsigned kGlRenderer = 0x1F01;
+    auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* name = get_string ? get_string(kGlRenderer) : nullptr;
+    if (!name) return false;
+    std::string text(reinterpret_cast<const char*>(name));
+    for (const char* software : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"}) {
+      if (text.find(software) != std::string::npos) return true;
+    }
+    return false;
+  }
+
   void Upload() {
+    if (scale_on_cpu_) {
+      picture_stale_ = true;
+      return;
+    }
     if (!texture_ || frame_.width != texture_w_ || frame_.height != texture_h_) {
       if (texture_) SDL_DestroyTexture(texture_);
       texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
@@ -313,13 +319,38 @@ class Window {
   void Draw() {
     int area_w = 0, area_h = 0;
     SDL_GetRendererOutputSize(renderer_, &area_w, &area_h);
-    Placement place = PlacePicture(texture_w_, area_w, area_h, options_.integer_scale_only);
+    Placement place = PlacePicture(frame_.width, area_w, area_h, options_.integer_scale_only);
     SDL_Rect dest{place.x, place.y, place.w, place.h};
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
-    SDL_Texture* source = options_.integer_scale_only ? texture_ : Prescale(dest);
+    SDL_Texture* source = scale_on_cpu_                 ? ScaledOnCpu(dest)
+                          : options_.integer_scale_only ? texture_
+                                                        : Prescale(dest);
     SDL_RenderCopy(renderer_, source, nullptr, &dest);
     SDL_RenderPresent(renderer_);
+  }
+
+  // The picture at the size of `dest`, made again only when the frame or
+  // the size changed.
+  SDL_Texture* ScaledOnCpu(const SDL_Rect& dest) {
+    if (dest.w <= 0 || dest.h <= 0) return nullptr;
+    if (!final_ || dest.w != final_w_ || dest.h != final_h_) {
+      if (final_) SDL_DestroyTexture(final_);
+      final_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                 SDL_TEXTUREACCESS_STREAMING, dest.w, dest.h);
+      if (!final_) return nullptr;
+      final_w_ = dest.w;
+      final_h_ = dest.h;
+      picture_stale_ = true;
+    }
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (picture_stale_ && SDL_LockTexture(final_, nullptr, &pixels, &pitch) == 0) {
+      scaler_.Scale(frame_, dest.w, dest.h, static_cast<uint32_t*>(pixels), pitch / 4);
+      SDL_UnlockTexture(final_);
+      picture_stale_ = false;
+    }
+    return final_;
   }
 
   SDL_Texture* Prescale(const SDL_Rect& dest) {
@@ -348,6 +379,12 @@ class Window {
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   SDL_Texture* prescaled_ = nullptr;
+  // The software renderer's path: the picture scaled here, at its final size.
+  bool scale_on_cpu_ = false;
+  bool picture_stale_ = true;
+  SDL_Texture* final_ = nullptr;
+  int final_w_ = 0, final_h_ = 0;
+  WindowScaler scaler_;
   int texture_w_ = 0, texture_h_ = 0, prescaled_w_ = 0, prescaled_h_ = 0;
   Frame frame_;
   bool captured_ = false;
