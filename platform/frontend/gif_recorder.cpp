@@ -42,6 +42,7 @@ namespace {
 
 constexpr uint32_t kBlack = 0xFF000000;
 constexpr int kColourBits = 8;   // every table has 256 entries
+constexpr uint8_t kUnchanged = 255;  // the transparent index, where a table has room
 constexpr int kMaxDelay = 0xFFFF;  // hundredths of a second, the field's limit
 constexpr Nanos kDelayUnit = 10 * kMillisecond;
 
@@ -70,11 +71,11 @@ long long DelayUnitsAt(Nanos t, Nanos start) {
   return (t - start + kDelayUnit / 2) / kDelayUnit;
 }
 
-bool PutDelay(GifFileType* gif, int delay) {
+bool PutDelay(GifFileType* gif, int delay, bool transparent) {
   GraphicsControlBlock control{};
   control.DisposalMode = DISPOSE_DO_NOT;
   control.DelayTime = delay;
-  control.TransparentColor = NO_TRANSPARENT_COLOR;
+  control.TransparentColor = transparent ? kUnchanged : NO_TRANSPARENT_COLOR;
   GifByteType bytes[4];
   size_t size = EGifGCBToExtension(&control, bytes);
   return EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, int(size), bytes) == GIF_OK;
@@ -143,11 +144,20 @@ void GifEncoder::Add(const Frame& shown) {
   Frame frame = PadToCanvas(shown);
   std::vector<uint8_t> indices = IndexPixels(frame);
   Rect rect = grew ? Rect{0, 0, canvas_w_, canvas_h_} : ChangedRect(frame);
+  // Unchanged pixels are left as they are, which compresses far better
+  // than repeating them.
+  bool transparent = !grew && !tables_.back().full && MostlyUnchanged(frame, rect);
   ok_ &= EGifPutImageDesc(body_gif_, rect.x, rect.y, rect.w, rect.h, false, nullptr) == GIF_OK;
+  std::vector<uint8_t> line(size_t(rect.w));
   for (int y = rect.y; ok_ && y < rect.y + rect.h; ++y) {
-    ok_ &= EGifPutLine(body_gif_, &indices[size_t(y) * canvas_w_ + rect.x], rect.w) == GIF_OK;
+    size_t from = size_t(y) * canvas_w_ + rect.x;
+    for (size_t x = 0; x < line.size(); ++x) {
+      bool same = transparent && frame.pixels[from + x] == previous_.pixels[from + x];
+      line[x] = same ? kUnchanged : indices[from + x];
+    }
+    ok_ &= EGifPutLine(body_gif_, line.data(), rect.w) == GIF_OK;
   }
-  records_.push_back({frame.time, int(tables_.size()) - 1, indices[0]});
+  records_.push_back({frame.time, int(tables_.size()) - 1, indices[0], transparent});
   previous_ = std::move(frame);
 }
 
@@ -182,14 +192,18 @@ std::vector<uint32_t> GifEncoder::ColoursNotInTable(const Frame& frame) const {
 // the table's first.
 std::vector<uint8_t> GifEncoder::IndexPixels(const Frame& frame) {
   std::vector<uint32_t> fresh = ColoursNotInTable(frame);
-  if (tables_.empty() || table_size_ + fresh.size() > 256) {
-    tables_.emplace_back().fill(kBlack);
+  size_t room = tables_.empty() || tables_.back().full ? 0 : size_t(kUnchanged - table_size_);
+  if (tables_.empty() || fresh.size() > room) {
+    ColourTable& table = tables_.emplace_back();
+    table.colours.fill(kBlack);
     index_of_.clear();
     table_size_ = 0;
     fresh = ColoursNotInTable(frame);
+    table.full = fresh.size() > kUnchanged;
   }
-  for (size_t i = 0; i < fresh.size() && table_size_ < 256; ++i) {
-    tables_.back()[size_t(table_size_)] = fresh[i];
+  size_t capacity = tables_.back().full ? 256 : kUnchanged;
+  for (size_t i = 0; i < fresh.size() && size_t(table_size_) < capacity; ++i) {
+    tables_.back().colours[size_t(table_size_)] = fresh[i];
     index_of_[fresh[i]] = uint8_t(table_size_++);
   }
   std::vector<uint8_t> indices(frame.pixels.size());
@@ -207,6 +221,18 @@ std::vector<uint8_t> GifEncoder::IndexPixels(const Frame& frame) {
     indices[i] = last_index;
   }
   return indices;
+}
+
+// Whether more than half the rectangle's pixels are unchanged.
+bool GifEncoder::MostlyUnchanged(const Frame& frame, const Rect& rect) const {
+  size_t unchanged = 0;
+  for (int y = rect.y; y < rect.y + rect.h; ++y) {
+    size_t from = size_t(y) * canvas_w_ + rect.x;
+    for (size_t x = from; x < from + size_t(rect.w); ++x) {
+      unchanged += frame.pixels[x] == previous_.pixels[x];
+    }
+  }
+  return unchanged * 2 > size_t(rect.w) * size_t(rect.h);
 }
 
 // The bounding box of the pixels that differ from the previous frame; a
@@ -245,7 +271,7 @@ bool GifEncoder::WriteFile(Nanos end) {
   std::vector<int> uses(tables_.size());
   for (const FrameRecord& record : records_) ++uses[size_t(record.table)];
   int global = int(std::max_element(uses.begin(), uses.end()) - uses.begin());
-  Table global_table = tables_.empty() ? Table{} : tables_[size_t(global)];
+  Table global_table = tables_.empty() ? Table{} : tables_[size_t(global)].colours;
 
   int error = 0;
   GifFileType* in = DGifOpen(body_.get(), ReadFromFile, &error);
@@ -263,8 +289,9 @@ bool GifEncoder::WriteFile(Nanos end) {
     Nanos next = i + 1 < records_.size() ? records_[i + 1].time : std::max(end, record.time);
     long long delay = DelayUnitsAt(next, start) - DelayUnitsAt(record.time, start);
     ColourMap local = record.table == global ? ColourMap(nullptr, GifFreeMapObject)
-                                             : MapOf(tables_[size_t(record.table)]);
-    written = NextImage(in) && PutDelay(out, int(std::min<long long>(delay, kMaxDelay))) &&
+                                             : MapOf(tables_[size_t(record.table)].colours);
+    written = NextImage(in) &&
+              PutDelay(out, int(std::min<long long>(delay, kMaxDelay)), record.transparent) &&
               EGifPutImageDesc(out, in->Image.Left, in->Image.Top, in->Image.Width,
                                in->Image.Height, false, local.get()) == GIF_OK &&
               CopyImageData(in, out);
@@ -272,7 +299,7 @@ bool GifEncoder::WriteFile(Nanos end) {
     // pixel as it is.
     for (delay -= kMaxDelay; written && delay > 0; delay -= kMaxDelay) {
       GifPixelType pixel = record.first_pixel;
-      written = PutDelay(out, int(std::min<long long>(delay, kMaxDelay))) &&
+      written = PutDelay(out, int(std::min<long long>(delay, kMaxDelay)), false) &&
                 EGifPutImageDesc(out, 0, 0, 1, 1, false, local.get()) == GIF_OK &&
                 EGifPutLine(out, &pixel, 1) == GIF_OK;
     }

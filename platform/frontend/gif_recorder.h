@@ -32,8 +32,9 @@ Frame EnlargeRowsTo4x3(const Frame& frame, int n);
 
 // Writes the frames given to it, each differing from the one before, as
 // one animated GIF. Frames are encoded as they come into a temporary file
-// (only the rectangle that changed; indices into a colour table that grows
-// while the colours fit); Finish then writes the file itself, with the
+// (only the rectangle that changed, its unchanged pixels transparent;
+// indices into a colour table that grows while the colours fit, its last
+// entry kept for transparency unless a frame has all 256); Finish then writes the file itself, with the
 // table most frames use as the global one, a local table for every frame
 // drawn with other colours (where the DAC changed), and the delays. The
 // canvas is as large as the largest frame; smaller frames are drawn at its
@@ -57,10 +58,15 @@ class GifEncoder {
 
  private:
   using Table = std::array<uint32_t, 256>;  // 0xFFRRGGBB; unused entries black
+  struct ColourTable {
+    Table colours;
+    bool full = false;  // all 256 are colours: no index means "unchanged"
+  };
   struct FrameRecord {
     Nanos time;
     int table;            // index in tables_
     uint8_t first_pixel;  // the top left pixel's index after the frame
+    bool transparent;     // unchanged pixels are the transparent index
   };
   struct Rect {
     int x = 0, y = 0, w = 0, h = 0;
@@ -70,6 +76,7 @@ class GifEncoder {
   std::vector<uint32_t> ColoursNotInTable(const Frame& frame) const;
   std::vector<uint8_t> IndexPixels(const Frame& frame);
   Rect ChangedRect(const Frame& frame) const;
+  bool MostlyUnchanged(const Frame& frame, const Rect& rect) const;
   bool WriteFile(Nanos end);
 
   std::string path_;
@@ -79,7 +86,7 @@ class GifEncoder {
   bool ok_ = false;
   int canvas_w_ = 0, canvas_h_ = 0;
   Frame previous_;  // padded to the canvas
-  std::vector<Table> tables_;
+  std::vector<ColourTable> tables_;
   std::unordered_map<uint32_t, uint8_t> index_of_;  // in tables_.back()
   int table_size_ = 0;
   std::vector<FrameRecord> records_;

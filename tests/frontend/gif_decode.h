@@ -36,7 +36,8 @@ struct DecodedGif {
   }
 };
 
-// Draws every image onto the canvas as a viewer does (each left in place).
+// Draws every image onto the canvas as a viewer does (each left in place,
+// its transparent pixels showing the one before).
 inline DecodedGif DecodeGif(const std::filesystem::path& path) {
   int error = 0;
   GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
@@ -53,16 +54,18 @@ inline DecodedGif DecodeGif(const std::filesystem::path& path) {
     const SavedImage& image = gif->SavedImages[i];
     const GifImageDesc& desc = image.ImageDesc;
     const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
+    GraphicsControlBlock control{};
+    EXPECT_EQ(DGifSavedExtensionToGCB(gif, i, &control), GIF_OK);
+    EXPECT_EQ(control.DisposalMode, DISPOSE_DO_NOT);
     for (int y = 0; y < desc.Height; ++y) {
       for (int x = 0; x < desc.Width; ++x) {
-        GifColorType c = map->Colors[image.RasterBits[y * desc.Width + x]];
+        int index = image.RasterBits[y * desc.Width + x];
+        if (index == control.TransparentColor) continue;
+        GifColorType c = map->Colors[index];
         canvas[size_t(desc.Top + y) * gif->SWidth + desc.Left + x] =
             0xFF000000u | uint32_t(c.Red) << 16 | uint32_t(c.Green) << 8 | c.Blue;
       }
     }
-    GraphicsControlBlock control{};
-    EXPECT_EQ(DGifSavedExtensionToGCB(gif, i, &control), GIF_OK);
-    EXPECT_EQ(control.DisposalMode, DISPOSE_DO_NOT);
     decoded.frames.push_back({control.DelayTime, desc.ColorMap != nullptr, canvas});
   }
   DGifCloseFile(gif, nullptr);

@@ -39,7 +39,8 @@ class GifRecorderTest : public ::testing::Test {
 };
 
 // Colours that fit join the table; a palette beyond 256 colours starts a
-// new one; a smaller frame (a mode change) is drawn at the top left.
+// new one, and so does a frame of all 256 (no index is left to mean
+// "unchanged"); a smaller frame (a mode change) is drawn at the top left.
 TEST_F(GifRecorderTest, EveryFrameDecodesToWhatWasShown) {
   std::vector<Frame> frames;
   frames.push_back(MakeFrame(40, 20, 0, 0xFF000000));
@@ -58,6 +59,15 @@ TEST_F(GifRecorderTest, EveryFrameDecodesToWhatWasShown) {
   small.pixels[3] = 0xFFAA0000;
   frames.push_back(small);
   frames.push_back(MakeFrame(40, 20, 120 * kMillisecond, 0xFF00FF00));
+  Frame all_colours = MakeFrame(40, 20, 130 * kMillisecond, 0);
+  for (size_t i = 0; i < all_colours.pixels.size(); ++i) {
+    all_colours.pixels[i] = 0xFF000000u | uint32_t(i % 256) << 8;
+  }
+  frames.push_back(all_colours);
+  Frame one_back = all_colours;
+  one_back.pixels[799] = 0xFF00FF00;
+  one_back.time = 140 * kMillisecond;
+  frames.push_back(one_back);
 
   DecodedGif gif = Record(frames, 150 * kMillisecond);
   ASSERT_EQ(gif.width, 40);
