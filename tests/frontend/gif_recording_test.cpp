@@ -65,7 +65,7 @@ TEST_F(GifRecorderTest, EveryFrameDecodesToWhatWasShown) {
   }
   frames.push_back(all_colours);
   Frame one_back = all_colours;
-  one_back.pixels[799] = 0xFF00FF00;
+  one_back.pixels[760] = one_back.pixels[799] = 0xFF00FF00;  // the ends of the last row
   one_back.time = 140 * kMillisecond;
   frames.push_back(one_back);
 
