@@ -270,7 +270,12 @@ class Window {
       SDL_DestroyRenderer(renderer_);
       renderer_ = nullptr;
     }
-    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer_) {
+      // The window's own surface, not one that SDL would draw through
+      // OpenGL again.
+      SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+      renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    }
     if (!renderer_) return false;
     SDL_RendererInfo info{};
     scale_on_cpu_ = SDL_GetRendererInfo(renderer_, &info) == 0 &&
