@@ -45,9 +45,22 @@ struct FontHeader {
         height(bytes[field::kCellHeight]),
         flags(bytes[field::kFlags]) {}
 
+  // Writes a header with the signature at `bytes`.
+  static void Write(uint8_t* bytes, uint8_t cell_width, uint8_t cell_height, uint8_t flag_bits) {
+    for (int i = 0; i < 3; ++i) bytes[field::kSignature + i] = kSignature[i];
+    bytes[field::kCellWidth] = cell_width;
+    bytes[field::kCellHeight] = cell_height;
+    bytes[field::kFlags] = flag_bits;
+  }
+  static int MonoRowBytesFor(int cell_width) { return (cell_width + 7) / 8; }
+
+  bool SignatureMatches() const {
+    return signature[0] == kSignature[0] && signature[1] == kSignature[1] &&
+           signature[2] == kSignature[2];
+  }
   uint8_t Kind() const { return flags & ~kWidthTableFlag; }
   bool HasWidthTable() const { return (flags & kWidthTableFlag) != 0; }
-  int MonoRowBytes() const { return (width + 7) / 8; }
+  int MonoRowBytes() const { return MonoRowBytesFor(width); }
   int32_t ExpectedSize() const {
     int32_t row_bytes = Kind() == kMonochrome ? MonoRowBytes() : width;
     return int32_t(kHeaderSize) + kCharacters * height * row_bytes +
@@ -56,8 +69,7 @@ struct FontHeader {
   // The signature, a known kind, a cell the engine can hold and the exact
   // size.
   bool Valid(int32_t file_size) const {
-    return signature[0] == kSignature[0] && signature[1] == kSignature[1] &&
-           signature[2] == kSignature[2] &&
+    return SignatureMatches() &&
            (Kind() == kMonochrome || Kind() == kColour) &&
            width <= kMaxCellWidth && height >= 1 && height <= kMaxCellHeight &&
            file_size == ExpectedSize();

@@ -8,7 +8,8 @@
 namespace formats {
 namespace {
 
-constexpr size_t kHeaderSize = 6;
+using font_layout::FontHeader;
+using font_layout::kHeaderSize;
 
 void CheckCell(int width, int height) {
   if (width < 1 || width > kMaxFontWidth || height < 1 || height > kMaxFontHeight) {
@@ -17,7 +18,7 @@ void CheckCell(int width, int height) {
   }
 }
 
-int MonoRowBytes(int width) { return (width + 7) / 8; }
+int MonoRowBytes(int width) { return FontHeader::MonoRowBytesFor(width); }
 
 size_t GlyphBytes(int width, int height, FontKind kind) {
   return size_t(height) * (kind == FontKind::kColour ? width : MonoRowBytes(width));
@@ -53,13 +54,15 @@ Font Font::Blank(int width, int height, FontKind kind, bool has_width_table) {
 }
 
 size_t FontFileSize(int width, int height, FontKind kind, bool has_width_table) {
-  return kHeaderSize + 256 * GlyphBytes(width, height, kind) + (has_width_table ? 256 : 0);
+  return kHeaderSize + font_layout::kCharacters * GlyphBytes(width, height, kind) +
+         (has_width_table ? font_layout::kCharacters : 0);
 }
 
 std::vector<uint8_t> EncodeFont(const Font& font) {
   CheckCell(font.width, font.height);
-  std::vector<uint8_t> out = {'F', 'N', 'T', uint8_t(font.width), uint8_t(font.height),
-                              uint8_t(uint8_t(font.kind) | (font.has_width_table ? kWidthTableFlag : 0))};
+  std::vector<uint8_t> out(kHeaderSize);
+  FontHeader::Write(out.data(), uint8_t(font.width), uint8_t(font.height),
+                    uint8_t(uint8_t(font.kind) | (font.has_width_table ? kWidthTableFlag : 0)));
   for (const PixelGrid& glyph : font.glyphs) {
     if (glyph.width != uint32_t(font.width) || glyph.height != uint32_t(font.height)) {
       throw std::invalid_argument("glyph size differs from the font cell");
@@ -77,12 +80,13 @@ std::vector<uint8_t> EncodeFont(const Font& font) {
 }
 
 Font DecodeFont(std::span<const uint8_t> data) {
-  if (data.size() < kHeaderSize || data[0] != 'F' || data[1] != 'N' || data[2] != 'T') {
+  if (data.size() < kHeaderSize || !FontHeader(data.data()).SignatureMatches()) {
     throw std::invalid_argument("no font file signature");
   }
-  const int width = data[3], height = data[4];
-  const int kind_bits = data[5] & 0x7F;
-  const bool table = (data[5] & kWidthTableFlag) != 0;
+  const FontHeader header(data.data());
+  const int width = header.width, height = header.height;
+  const int kind_bits = header.Kind();
+  const bool table = header.HasWidthTable();
   if (kind_bits > 1) throw std::invalid_argument("unknown font kind " + std::to_string(kind_bits));
   CheckCell(width, height);
   const FontKind kind = FontKind(kind_bits);

@@ -18,17 +18,22 @@
 #include <span>
 #include <vector>
 
+#include "engine/font_layout.h"
 #include "tools/common/sprite_record.h"
 
 namespace formats {
 
 using sprite_record::PixelGrid;
 
-constexpr int kMaxFontWidth = 15;
-constexpr int kMaxFontHeight = 16;
-constexpr uint8_t kWidthTableFlag = 0x80;
+// The file's layout is the engine's (engine/font_layout.h).
+constexpr int kMaxFontWidth = font_layout::kMaxCellWidth;
+constexpr int kMaxFontHeight = font_layout::kMaxCellHeight;
+constexpr uint8_t kWidthTableFlag = font_layout::kWidthTableFlag;
 
-enum class FontKind : uint8_t { kMonochrome = 0, kColour = 1 };
+enum class FontKind : uint8_t {
+  kMonochrome = font_layout::kMonochrome,
+  kColour = font_layout::kColour,
+};
 
 struct Font {
   int width = 0;
