@@ -10,9 +10,10 @@ namespace {
 
 namespace field = sprite_record::field;
 
+// A word of a record read from a file, checked against the record's end.
 uint16_t Word(std::span<const uint8_t> record, uint32_t at) {
   if (at + 2 > record.size()) throw std::invalid_argument("field at " + std::to_string(at) + " past the record end");
-  return uint16_t(record[at] | (record[at + 1] << 8));
+  return sprite_layout::ReadWord(record.data(), at);
 }
 
 int16_t SignedWord(std::span<const uint8_t> record, uint32_t at) { return int16_t(Word(record, at)); }
