@@ -147,7 +147,9 @@ TEST_F(GifRecorderTest, AStepRecordsThePictureOnViewAtEachStep) {
     const Frame& on_view = *std::prev(std::upper_bound(
         frames.begin(), frames.end(), at, [](Nanos t, const Frame& f) { return t < f.time; }));
     EXPECT_EQ(decoded.canvas, on_view.pixels) << "at " << at / kMillisecond << " ms";
-    if (&decoded != &gif.frames.back()) EXPECT_EQ(decoded.delay % 2, 0);
+    if (&decoded != &gif.frames.back()) {
+      EXPECT_EQ(decoded.delay % 2, 0);
+    }
     at += decoded.delay * 10 * kMillisecond;
   }
   EXPECT_EQ(gif.frames.front().delay, 14);  // the first colour until 142 ms, seen at 145 ms
