@@ -257,7 +257,8 @@ GifEncoder::Rect GifEncoder::ChangedRect(const Frame& frame) const {
 
 bool GifEncoder::Finish(Nanos end) {
   if (!file_) return false;
-  bool written = ok_ && EGifCloseFile(body_gif_, nullptr) == GIF_OK;
+  bool written = ok_;
+  if (body_gif_) written &= EGifCloseFile(body_gif_, nullptr) == GIF_OK;
   body_gif_ = nullptr;
   written = written && std::fflush(body_.get()) == 0 && std::fseek(body_.get(), 0, SEEK_SET) == 0 &&
             WriteFile(end);
