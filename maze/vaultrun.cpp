@@ -37,12 +37,7 @@ void ShowWaitPicture() {
 
 void BuildWorld() {
   LoadMap("VAULTRUN.MAP");
-  AddCreature(2, 14, TextureIds.Ghost, 0);
-  AddCreature(14, 2, TextureIds.Ghost, 1);
-  AddCreature(22, 2, TextureIds.Ghost, 2);
-  AddWorm(6, 14, 16, 191);
-  AddWorm(24, 38, 16, 95);
-  AddWorm(32, 8, 16, 255);
+  AddCreaturesAndWorms();
   PlaceEye(22, 28, 0);
 }
 
@@ -94,6 +89,15 @@ void Pause() {
 }
 
 }  // namespace
+
+void AddCreaturesAndWorms() {
+  AddCreature(2, 14, TextureIds.Ghost, 0);
+  AddCreature(14, 2, TextureIds.Ghost, 1);
+  AddCreature(22, 2, TextureIds.Ghost, 2);
+  AddWorm(6, 14, 16, 191);
+  AddWorm(24, 38, 16, 95);
+  AddWorm(32, 8, 16, 255);
+}
 
 void StartUp() {
   if (ProcessorClass == 0) FatalError("This program requires at least i286 prosessor.");

@@ -5,6 +5,9 @@
 namespace maze {
 
 void StartUp();
+// The start-up's creatures and worms in their placement cells (after the
+// map is loaded).
+void AddCreaturesAndWorms();
 void FrameLoop();
 void FrameChecks();
 void ExitText();

@@ -9,6 +9,7 @@
 #include "maze/projection.h"
 #include "maze/render.h"
 #include "maze/textures.h"
+#include "maze/vaultrun.h"
 #include "maze/video.h"
 #include "maze/world.h"
 #include "platform/pc/pc.h"
@@ -24,16 +25,6 @@ constexpr int kPlacementCell = 64;
 constexpr int kMapCell = 32;
 constexpr int kWalkSteps = 400;
 
-// The start-up's world: creatures and worms in their placement cells.
-void PlaceCreaturesAndWorms() {
-  using namespace maze;
-  AddCreature(2, 14, TextureIds.Ghost, 0);
-  AddCreature(14, 2, TextureIds.Ghost, 1);
-  AddCreature(22, 2, TextureIds.Ghost, 2);
-  AddWorm(6, 14, 16, 191);
-  AddWorm(24, 38, 16, 95);
-  AddWorm(32, 8, 16, 255);
-}
 
 // A program file starts with its units' module state zeroed; in one
 // process the units are reused, so a session zeroes what its start-up
@@ -149,7 +140,7 @@ void ViewSession::SetUpWorld(const SessionOptions& options) {
     SeedRandom();
     LoadTextures();
     LoadMap(options.map_name);
-    PlaceCreaturesAndWorms();
+    maze::AddCreaturesAndWorms();
     PlaceEye(22, 28, 0);
     start_ = {EyeX, EyeZ, EyeAngle};
     ResetHands();
