@@ -9,7 +9,9 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
+#include <utility>
 
 #include "platform/vga/frame.h"
 
@@ -28,13 +30,30 @@ class FrameHandOver final : public FrameSink {
       latest_ = frame;
       fresh_ = true;
     }
-    arrived_.notify_one();
+    Wake();
   }
 
-  // Waits up to `timeout` for a frame that came since the last Take.
+  // Called (on the program thread) whenever a frame arrives or Wake is
+  // called: for a window that waits for its host events rather than here.
+  // Set before frames come.
+  void OnArrival(std::function<void()> signal) { signal_ = std::move(signal); }
+
+  // Ends a wait without a frame (the program's end).
+  void Wake() {
+    {
+      std::lock_guard lock(mutex_);
+      woken_ = true;
+    }
+    arrived_.notify_one();
+    if (signal_) signal_();
+  }
+
+  // Waits up to `timeout` for a frame that came since the last Take, or a
+  // Wake.
   void WaitForFrame(std::chrono::milliseconds timeout) {
     std::unique_lock lock(mutex_);
-    arrived_.wait_for(lock, timeout, [this] { return fresh_; });
+    arrived_.wait_for(lock, timeout, [this] { return fresh_ || woken_; });
+    woken_ = false;
   }
 
   // The newest frame, if one came since the last call.
@@ -55,6 +74,8 @@ class FrameHandOver final : public FrameSink {
   std::condition_variable arrived_;
   Frame latest_;
   bool fresh_ = false;
+  bool woken_ = false;
+  std::function<void()> signal_;
 };
 
 }  // namespace pc

@@ -36,8 +36,12 @@ constexpr int kDefaultWidth = 960, kDefaultHeight = 720;
 constexpr ScanKey kFullScreenKey = ScanKey::F11;   // host keys, not passed on
 constexpr ScanKey kReleaseMouseKey = ScanKey::F12;
 
-// How often the window thread looks at host input when no picture comes.
+// How often the window thread looks at host input when no picture comes,
+// on a video driver that cannot wait for its events.
 constexpr std::chrono::milliseconds kInputPollInterval{10};
+// The longest wait for host events on one that can: the mouse capture
+// follows the program's use of the mouse driver within it.
+constexpr int kLongestEventWaitMs = 250;
 
 // The speaker through SDL audio. Changes come from the program thread with
 // their machine times; the audio callback places them on its sample
@@ -138,16 +142,28 @@ class Window {
   // The screenshot and recording keys go there.
   void SetCapture(WindowCapture* capture) { capture_ = capture; }
 
-  // Pumps events until the program thread reports its end.
+  // Pumps events until the program thread reports its end (through
+  // frames.Wake()).
   void Run(std::atomic<bool>& program_done, FrameHandOver& frames) {
     bool redraw = true;
+    bool waits_for_events = DriverWaitsForEvents();
+    if (waits_for_events) frames.OnArrival(PushWakeEvent);
     while (!program_done.load()) {
-      // Host input is looked at every few milliseconds and whenever a new
-      // picture comes; the thread sleeps in between (SDL's own wait polls
-      // every millisecond on drivers that cannot wait for events).
-      frames.WaitForFrame(kInputPollInterval);
-      if (DisplayConnectionLost()) continue;  // only the program's end is awaited
       SDL_Event event;
+      bool have_event = false;
+      if (DisplayConnectionLost()) {
+        frames.WaitForFrame(kInputPollInterval);  // only the program's end is awaited
+        continue;
+      }
+      if (waits_for_events) {
+        // Host input wakes the thread at once, a new picture or the
+        // program's end through the event the hand-over pushes.
+        have_event = SDL_WaitEventTimeout(&event, kLongestEventWaitMs) == 1;
+      } else {
+        // SDL's own wait would poll every millisecond here.
+        frames.WaitForFrame(kInputPollInterval);
+      }
+      if (have_event) redraw |= Handle(event);
       while (SDL_PollEvent(&event)) redraw |= Handle(event);
       if (frames.Take(frame_)) {
         Upload();
@@ -162,6 +178,23 @@ class Window {
   }
 
  private:
+  // Video drivers whose SDL_WaitEventTimeout sleeps until an event comes
+  // and that another thread can wake with an event of its own.
+  static bool DriverWaitsForEvents() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver) return false;
+    for (const char* waits : {"x11", "wayland", "windows", "cocoa"}) {
+      if (std::strcmp(driver, waits) == 0) return true;
+    }
+    return false;
+  }
+
+  static void PushWakeEvent() {
+    SDL_Event wake{};
+    wake.type = SDL_USEREVENT;
+    SDL_PushEvent(&wake);
+  }
+
   // Returns true when the picture must be drawn again.
   bool Handle(const SDL_Event& event) {
     switch (event.type) {
@@ -472,7 +505,8 @@ int RunWithVideo(const FrontendOptions& options, PcConfig config, const ProgramR
   std::atomic<bool> done{false};
   std::thread program([&] {
     exit_code = run(pc);
-    done.store(true);  // the window thread sees it within a poll interval
+    done.store(true);
+    frames.Wake();
   });
   window.Run(done, frames);
   program.join();

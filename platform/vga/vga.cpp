@@ -21,6 +21,9 @@ constexpr int64_t kRetraceStartDot =
 constexpr int64_t kRetraceEndDot =
     int64_t{Vga::kRetraceFirstLine + Vga::kRetraceLines} * Vga::kDotsPerLine;
 
+// How often a real clock delivers a picture that stays still.
+constexpr Nanos kStillRepeat = 50 * kMillisecond;
+
 // Two status reads this close together (real clock) belong to one busy loop.
 constexpr Nanos kPollingGap = 20 * kMicrosecond;
 // How late a real clock may wake from a sleep to a status change for the
@@ -400,8 +403,24 @@ void Vga::WaitAfterStatusRead(uint8_t value) {
   last_status_time_ = machine_.Now();
 }
 
+// On a real clock a still picture needs no retrace events: there would be
+// nothing new to deliver, and the program's thread may sleep through them.
+// Every wait ends at a delivery point, which finds the retraces that passed
+// before the program can change anything. A virtual clock keeps every
+// retrace, so that a headless run sees each frame at its time.
 Nanos Vga::NextEvent(Nanos now) {
-  return sink_ ? NextRetraceStart(now) : kNever;
+  if (!sink_) return kNever;
+  if (!machine_.clock().IsVirtual() && ShowsStillPicture()) return kNever;
+  return NextRetraceStart(now);
+}
+
+// The last frame delivered was up to date and nothing changed since. Text
+// is never still here: its memory is plain RAM the adapter does not see
+// written, and its cursor blinks.
+bool Vga::ShowsStillPicture() const {
+  bool text = !(attribute_[0x10] & 0x01) && !(sequencer_[1] & 0x20);
+  return !text && still_at_ == ChangeCount() &&
+         shown_start_ == uint16_t(crtc_[0x0C] << 8 | crtc_[0x0D]);
 }
 
 // With a frame sink, the picture is built the way the monitor shows it: each
@@ -414,15 +433,20 @@ void Vga::Advance(Nanos now) {
   int64_t dot = DotAt(now);
   int64_t retraces = RetracesUpTo(dot);
   if (retraces != retraces_seen_) {
+    // A still picture on a real clock goes out only now and then, not at
+    // every retrace (for sinks that keep time by the frames, a recording).
+    bool delivers = sink_ && (machine_.clock().IsVirtual() || !ShowsStillPicture() ||
+                              now - still_delivered_at_ >= kStillRepeat);
+    if (delivers) still_delivered_at_ = now;
     last_retrace_ = TimeOfDot(retraces_seen_ * kDotsPerFrame + kRetraceStartDot);
-    if (sink_) DeliverFrame();
+    if (delivers) DeliverFrame();
     LatchStartAddress();
     bool whole_frames_passed = retraces > retraces_seen_ + 1;
     retraces_seen_ = retraces;
     last_retrace_ = TimeOfDot((retraces - 1) * kDotsPerFrame + kRetraceStartDot);
     // Frames the beam ran through while nothing happened show memory as it
     // is now; the latest of them is the one a user would have seen.
-    if (sink_ && whole_frames_passed) {
+    if (delivers && whole_frames_passed) {
       beam_rows_ = 0;
       DeliverFrame();
     }
@@ -459,8 +483,12 @@ void Vga::DeliverFrame() {
     ScanChangedRows(beam_rows_, kGraphicsHeight);
     frame_.time = last_retrace_;
     frame_.border = ColourOf(attribute_[0x11]);
+    bool current = std::all_of(row_scanned_at_.begin(), row_scanned_at_.end(),
+                               [now = ChangeCount()](uint64_t at) { return at == now; });
+    still_at_ = current ? ChangeCount() : kNotScanned;
   } else {
     RescanWholeFrame();
+    still_at_ = whole_scanned_at_;
   }
   if (frame_changed_ || frame_.border != border_delivered_) ++generation_;
   frame_changed_ = false;

@@ -119,6 +119,7 @@ class Vga final : public PortDevice, public TimedDevice, public VideoWindow {
   Mapping Map(uint16_t offset) const;
   uint8_t PlaneResult(int plane, uint8_t cpu_value, uint8_t rotated) const;
   void LatchStartAddress();
+  bool ShowsStillPicture() const;
 
   uint64_t ChangeCount() const { return changes_ + machine_.VideoPlanesHandedOut(); }
   template <typename T>
@@ -195,6 +196,10 @@ class Vga final : public PortDevice, public TimedDevice, public VideoWindow {
   int64_t whole_blink_phase_ = -1;
   std::vector<uint8_t> text_seen_;
   Frame whole_scan_;
+  // The change count at which the last delivered frame was up to date
+  // everywhere (kNotScanned when some row of it was older).
+  uint64_t still_at_ = kNotScanned;
+  Nanos still_delivered_at_ = 0;
   uint32_t border_delivered_ = 0;
   uint64_t generation_ = 1;
 

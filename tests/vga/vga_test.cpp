@@ -271,6 +271,38 @@ TEST_F(GraphicsTest, FramesGoToTheSinkAtEachRetraceStart) {
   vga.SetFrameSink(nullptr);
 }
 
+// On a real clock a picture that stays as delivered asks for no retrace
+// events (the program's thread may sleep through them); any change to it,
+// in memory or the DAC, asks for the next retrace again.
+TEST(RealClockFrames, AStillPictureNeedsNoRetraceUntilItChanges) {
+  Machine machine{std::make_unique<RealClock>()};
+  Vga vga{machine};
+  VideoBios bios{machine, vga};
+  Registers r;
+  r.ax = 0x0013;
+  machine.Interrupt(0x10, r);
+  FrameRecorder recorder;
+  vga.SetFrameSink(&recorder);
+  auto deliver_next_frame = [&] {
+    machine.clock().WaitUntil(Vga::NextRetraceStart(machine.Now()));
+    machine.Poll();
+  };
+  EXPECT_NE(vga.NextEvent(machine.Now()), kNever);
+  deliver_next_frame();
+  ASSERT_FALSE(recorder.frames.empty());
+  EXPECT_EQ(vga.NextEvent(machine.Now()), kNever);
+
+  vga.planes()[0] = 9;
+  EXPECT_NE(vga.NextEvent(machine.Now()), kNever);
+  deliver_next_frame();
+  EXPECT_NE(recorder.frames.back().pixels[0], recorder.frames.front().pixels[0]);
+  EXPECT_EQ(vga.NextEvent(machine.Now()), kNever);
+
+  vga.SetDacColour(9, {1, 2, 3});
+  EXPECT_NE(vga.NextEvent(machine.Now()), kNever);
+  vga.SetFrameSink(nullptr);
+}
+
 // Each row shows memory as it was when the beam reached it: a row drawn
 // after the retrace but before the beam gets there shows in the same frame;
 // a row the beam has passed shows only in the next one.
