@@ -75,6 +75,11 @@ int Build(const Args& args) {
   return 0;
 }
 
+int Builtin(const Args& args) {
+  Write(args, formats::BuiltinFont());
+  return 0;
+}
+
 int Fire(const Args& args) {
   args.Require({"out", "ramp"});
   if (args.Positional().size() != 1) throw formats::UsageError("fire takes one monochrome font file");
@@ -142,23 +147,12 @@ int Inspect(const Args& args) {
 }
 
 int Main(int argc, char** argv) {
-  const std::string command = argc > 1 ? argv[1] : "";
-  if (command == "--help" || command == "-h" || command == "help") {
-    std::cout << kUsage;
-    return 0;
-  }
-  if (command == "build") {
-    return Build(Args(argc, argv, 2, {"out", "sheet", "cell", "gap", "palette"}, {"compress", "colour", "widths"}));
-  }
-  if (command == "fire") return Fire(Args(argc, argv, 2, {"out", "ramp"}, {"compress"}));
-  if (command == "builtin") {
-    const Args args(argc, argv, 2, {"out"}, {"compress"});
-    Write(args, formats::BuiltinFont());
-    return 0;
-  }
-  if (command == "inspect") return Inspect(Args(argc, argv, 2, {"png", "palette", "scale", "text", "paper"}, {}));
-  std::cerr << kUsage;
-  return 2;
+  return formats::RunSubCommand(
+      argc, argv, kUsage,
+      {{"build", {"out", "sheet", "cell", "gap", "palette"}, {"compress", "colour", "widths"}, Build},
+       {"fire", {"out", "ramp"}, {"compress"}, Fire},
+       {"builtin", {"out"}, {"compress"}, Builtin},
+       {"inspect", {"png", "palette", "scale", "text", "paper"}, {}, Inspect}});
 }
 
 }  // namespace

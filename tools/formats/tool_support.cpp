@@ -139,6 +139,24 @@ Palette PaletteForViewing(const std::string& path) {
   return palette;
 }
 
+bool IsHelpRequest(const std::string& argument) {
+  return argument == "--help" || argument == "-h" || argument == "help";
+}
+
+int RunSubCommand(int argc, char** argv, const std::string& usage,
+                  const std::vector<SubCommand>& commands) {
+  const std::string name = argc > 1 ? argv[1] : "";
+  if (IsHelpRequest(name)) {
+    std::cout << usage;
+    return 0;
+  }
+  for (const SubCommand& command : commands) {
+    if (name == command.name) return command.run(Args(argc, argv, 2, command.with_value, command.switches));
+  }
+  std::cerr << usage;
+  return 2;
+}
+
 int RunTool(const char* tool, int (*body)(int, char**), int argc, char** argv) {
   try {
     return body(argc, argv);

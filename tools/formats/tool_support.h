@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <span>
@@ -68,6 +69,23 @@ std::pair<int, int> ParseSize(const std::string& text);
 // The palette of a palette file, or a made-up palette of distinct colours
 // (for looking at pictures whose palette is not at hand) when `path` is empty.
 Palette PaletteForViewing(const std::string& path);
+
+// A sub-command of a tool: its name, its options with a value and its
+// switches, and what runs it.
+struct SubCommand {
+  const char* name;
+  std::vector<std::string> with_value;
+  std::vector<std::string> switches;
+  std::function<int(const Args&)> run;
+};
+
+// Runs the sub-command named by argv[1] with the arguments after it.
+// "--help", "-h" and "help" print `usage` (exit code 0); a missing or
+// unknown sub-command prints it on standard error (exit code 2).
+int RunSubCommand(int argc, char** argv, const std::string& usage,
+                  const std::vector<SubCommand>& commands);
+// True for "--help", "-h" and "help".
+bool IsHelpRequest(const std::string& argument);
 
 // Runs `body`, turning exceptions into a message on standard error and
 // exit code 1 (2 for a UsageError).

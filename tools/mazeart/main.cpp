@@ -86,22 +86,14 @@ int Make(const Args& args) {
 
 int Sheet(const Args& args) {
   if (args.Positional().empty()) throw std::invalid_argument("sheet takes one or more pictures");
-  const int scale = args.Number("scale", 2);
-  if (scale < 1 || scale > 8) throw std::invalid_argument("--scale is 1..8");
+  const int scale = args.Number("scale", 2, 1, 8);
   formats::WritePng(args.Need("out"), mazeart::ContactSheet(args.Positional(), scale));
   return 0;
 }
 
 int Main(int argc, char** argv) {
-  const std::string command = argc > 1 ? argv[1] : "";
-  if (command == "--help" || command == "-h" || command == "help") {
-    std::cout << kUsage;
-    return 0;
-  }
-  if (command == "make") return Make(Args(argc, argv, 2, {"out"}, {}));
-  if (command == "sheet") return Sheet(Args(argc, argv, 2, {"out", "scale"}, {}));
-  std::cerr << kUsage;
-  return 1;
+  return formats::RunSubCommand(argc, argv, kUsage,
+                                {{"make", {"out"}, {}, Make}, {"sheet", {"out", "scale"}, {}, Sheet}});
 }
 
 }  // namespace

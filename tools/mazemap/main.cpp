@@ -79,16 +79,10 @@ int PlanPicture(const Args& args) {
 }
 
 int Main(int argc, char** argv) {
-  const std::string command = argc > 1 ? argv[1] : "";
-  if (command == "--help" || command == "-h" || command == "help") {
-    std::cout << kUsage;
-    return 0;
-  }
-  if (command == "build") return Build(Args(argc, argv, 2, {"out"}, {"no-placements"}));
-  if (command == "inspect") return Inspect(Args(argc, argv, 2, {}, {}));
-  if (command == "plan") return PlanPicture(Args(argc, argv, 2, {"out", "scale"}, {}));
-  std::cerr << kUsage;
-  return 2;
+  return formats::RunSubCommand(argc, argv, kUsage,
+                                {{"build", {"out"}, {"no-placements"}, Build},
+                                 {"inspect", {}, {}, Inspect},
+                                 {"plan", {"out", "scale"}, {}, PlanPicture}});
 }
 
 }  // namespace

@@ -122,8 +122,7 @@ int Tour(const Args& args) {
 }
 
 int Main(int argc, char** argv) {
-  const std::string command = argc > 1 ? argv[1] : "";
-  if (command == "--help" || command == "-h" || command == "help") {
+  if (argc > 1 && formats::IsHelpRequest(argv[1])) {
     std::cout << kUsage;
     return 0;
   }

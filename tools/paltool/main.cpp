@@ -67,15 +67,9 @@ int Inspect(const Args& args) {
 }
 
 int Main(int argc, char** argv) {
-  const std::string command = argc > 1 ? argv[1] : "";
-  if (command == "--help" || command == "-h" || command == "help") {
-    std::cout << kUsage;
-    return 0;
-  }
-  if (command == "build") return Build(Args(argc, argv, 2, {"out", "text", "bits", "png", "pcx"}, {"compress"}));
-  if (command == "inspect") return Inspect(Args(argc, argv, 2, {"png", "scale"}, {}));
-  std::cerr << kUsage;
-  return 2;
+  return formats::RunSubCommand(argc, argv, kUsage,
+                                {{"build", {"out", "text", "bits", "png", "pcx"}, {"compress"}, Build},
+                                 {"inspect", {"png", "scale"}, {}, Inspect}});
 }
 
 }  // namespace

@@ -146,17 +146,11 @@ int Inspect(const Args& args) {
 }
 
 int Main(int argc, char** argv) {
-  const std::string command = argc > 1 ? argv[1] : "";
-  if (command == "--help" || command == "-h" || command == "help") {
-    std::cout << kUsage;
-    return 0;
-  }
-  if (command == "topcx") return ToPcx(Args(argc, argv, 2, {"out", "palette"}, {}));
-  if (command == "topng") return ToPng(Args(argc, argv, 2, {"out"}, {}));
-  if (command == "raw") return Raw(Args(argc, argv, 2, {"out", "palette"}, {}));
-  if (command == "inspect") return Inspect(Args(argc, argv, 2, {}, {}));
-  std::cerr << kUsage;
-  return 1;
+  return formats::RunSubCommand(argc, argv, kUsage,
+                                {{"topcx", {"out", "palette"}, {}, ToPcx},
+                                 {"topng", {"out"}, {}, ToPng},
+                                 {"raw", {"out", "palette"}, {}, Raw},
+                                 {"inspect", {}, {}, Inspect}});
 }
 
 }  // namespace

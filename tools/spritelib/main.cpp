@@ -183,19 +183,10 @@ int Inspect(const Args& args) {
 }
 
 int Main(int argc, char** argv) {
-  const std::string command = argc > 1 ? argv[1] : "";
-  if (command == "--help" || command == "-h" || command == "help") {
-    std::cout << kUsage;
-    return 0;
-  }
-  if (command == "build") {
-    return Build(Args(argc, argv, 2, {"out", "style", "palette", "cell"}, {"tiles", "compress"}));
-  }
-  if (command == "inspect") {
-    return Inspect(Args(argc, argv, 2, {"png", "palette", "scale", "columns", "repeat", "paper"}, {"opaque"}));
-  }
-  std::cerr << kUsage;
-  return 2;
+  return formats::RunSubCommand(
+      argc, argv, kUsage,
+      {{"build", {"out", "style", "palette", "cell"}, {"tiles", "compress"}, Build},
+       {"inspect", {"png", "palette", "scale", "columns", "repeat", "paper"}, {"opaque"}, Inspect}});
 }
 
 }  // namespace
