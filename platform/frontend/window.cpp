@@ -212,16 +212,24 @@ class Window {
         }
         return true;
       case SDL_MOUSEMOTION:
-        if (captured_) pc_.mouse().Move(event.motion.xrel, event.motion.yrel);
+        if (captured_) {
+          pc_.mouse().Move(event.motion.xrel, event.motion.yrel);
+          WakeProgram();
+        }
         return false;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP:
         HandleButton(event.button);
+        WakeProgram();
         return false;
       default:
         return false;
     }
   }
+
+  // A program waiting for the mouse polls its driver after each wake-up:
+  // it sees the change at once rather than at its next timer tick.
+  void WakeProgram() { pc_.machine().clock().Wake(); }
 
   // Keys go by physical position; the host's own repeats are dropped (the
   // emulated keyboard repeats by itself).

@@ -296,11 +296,10 @@ void Machine::Idle() {
     std::fprintf(stderr, "machine: the program waits for an event that "
                          "cannot come; stopping it\n");
     RequestStop();
-  } else if (clock_->IsVirtual()) {
-    WaitUntil(next);
   } else {
-    // Real time: sleep, but never so long that host input goes unseen.
-    WaitUntil(std::min(next, Now() + 10 * kMillisecond));
+    // On a real clock host input (keys, the mouse) and a stop request wake
+    // the clock, so the sleep may last to the next event.
+    WaitUntil(next);
   }
   Poll();
 }
