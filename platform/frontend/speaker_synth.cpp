@@ -1,5 +1,7 @@
 #include "platform/frontend/speaker_synth.h"
 
+#include <cstdlib>
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -108,6 +110,32 @@ void SpeakerSynth::Finish(Nanos until, std::vector<int16_t>& out) {
   int64_t end_sample = std::max<int64_t>(int64_t(std::floor(end)),
                                          next_sample_ + int64_t(pending_.size()));
   Emit(end_sample, out);
+}
+
+void SpeakerFeed::Queue(const SpeakerChange& change) {
+  std::lock_guard lock(mutex_);
+  queue_.push_back(change);
+}
+
+void SpeakerFeed::Render(Nanos machine_now, int count, std::vector<int16_t>& out) {
+  SpeakerSynth& synth = *synth_;
+  // Where the end of this buffer should sit in machine time, and the
+  // offset from machine time to the synthesiser's timeline.
+  Nanos buffer = Nanos(count) * kSecond / synth.sample_rate();
+  Nanos wanted = synth.RenderedTime() + buffer - (machine_now - latency_);
+  if (!synced_ || std::llabs(wanted - offset_) > resync_limit_) {
+    offset_ = wanted;
+    synced_ = true;
+  }
+  {
+    std::lock_guard lock(mutex_);
+    for (SpeakerChange change : queue_) {
+      change.time += offset_;
+      synth.Change(change);
+    }
+    queue_.clear();
+  }
+  synth.RenderSamples(count, out);
 }
 
 }  // namespace pc

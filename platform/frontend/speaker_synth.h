@@ -8,6 +8,8 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <mutex>
+#include <optional>
 #include <vector>
 
 #include "platform/bios/pit.h"
@@ -57,6 +59,35 @@ class SpeakerSynth {
   bool on_ = false;
   double half_period_ = 0;         // in samples
   double next_transition_ = 0;     // in samples
+};
+
+// The speaker for a sound device that asks for samples on its own thread
+// (SDL audio, WebAudio). Changes come from the program thread with their
+// machine times and wait in a queue; each buffer places them on the
+// device's sample timeline `latency` behind the machine clock, so that a
+// change made now is heard after a small and steady delay, and catches up
+// at once when the two drift apart by more than `resync_limit`.
+class SpeakerFeed {
+ public:
+  SpeakerFeed(Nanos latency, Nanos resync_limit)
+      : latency_(latency), resync_limit_(resync_limit) {}
+
+  // The device's sample rate, once it is open.
+  void Start(int sample_rate) { synth_.emplace(sample_rate); }
+  bool Started() const { return synth_.has_value(); }
+  // From the program thread.
+  void Queue(const SpeakerChange& change);
+  // From the device's thread: the next `count` samples, for a machine clock
+  // that reads `machine_now`.
+  void Render(Nanos machine_now, int count, std::vector<int16_t>& out);
+
+ private:
+  Nanos latency_, resync_limit_;
+  std::mutex mutex_;
+  std::vector<SpeakerChange> queue_;
+  std::optional<SpeakerSynth> synth_;  // device thread only once started
+  Nanos offset_ = 0;                   // machine time to the synth's timeline
+  bool synced_ = false;
 };
 
 }  // namespace pc

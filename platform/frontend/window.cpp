@@ -43,10 +43,7 @@ constexpr std::chrono::milliseconds kInputPollInterval{10};
 // follows the program's use of the mouse driver within it.
 constexpr int kLongestEventWaitMs = 250;
 
-// The speaker through SDL audio. Changes come from the program thread with
-// their machine times; the audio callback places them on its sample
-// timeline kLatency behind the machine clock, so that a change made now is
-// heard after a small and steady delay.
+// The speaker through SDL audio, a steady 45 ms behind the machine clock.
 class SpeakerAudio final : public SpeakerSink {
  public:
   static constexpr Nanos kLatency = 45 * kMillisecond;
@@ -68,7 +65,7 @@ class SpeakerAudio final : public SpeakerSink {
     SDL_AudioSpec have{};
     device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (device_ == 0) return false;
-    synth_.emplace(have.freq);
+    feed_.Start(have.freq);
     SDL_PauseAudioDevice(device_, 0);
     return true;
   }
@@ -78,43 +75,19 @@ class SpeakerAudio final : public SpeakerSink {
     device_ = 0;
   }
 
-  void OnSpeaker(const SpeakerChange& change) override {
-    std::lock_guard lock(mutex_);
-    queue_.push_back(change);
-  }
+  void OnSpeaker(const SpeakerChange& change) override { feed_.Queue(change); }
 
  private:
   void Fill(int16_t* out, int count) {
-    SpeakerSynth& synth = *synth_;
-    // Where the end of this buffer should sit in machine time, and the
-    // offset from machine time to the synthesiser's timeline.
-    Nanos buffer = Nanos(count) * kSecond / synth.sample_rate();
-    Nanos wanted = synth.RenderedTime() + buffer - (machine_.Now() - kLatency);
-    if (!synced_ || std::llabs(wanted - offset_) > kResyncLimit) {
-      offset_ = wanted;
-      synced_ = true;
-    }
-    {
-      std::lock_guard lock(mutex_);
-      for (SpeakerChange change : queue_) {
-        change.time += offset_;
-        synth.Change(change);
-      }
-      queue_.clear();
-    }
     samples_.clear();
-    synth.RenderSamples(count, samples_);
+    feed_.Render(machine_.Now(), count, samples_);
     std::copy(samples_.begin(), samples_.end(), out);
   }
 
   Machine& machine_;
   SDL_AudioDeviceID device_ = 0;
-  std::optional<SpeakerSynth> synth_;
-  std::mutex mutex_;
-  std::vector<SpeakerChange> queue_;
+  SpeakerFeed feed_{kLatency, kResyncLimit};
   std::vector<int16_t> samples_;
-  Nanos offset_ = 0;
-  bool synced_ = false;
 };
 
 class Window {

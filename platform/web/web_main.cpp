@@ -94,41 +94,22 @@ class FrameStore final : public FrameSink {
   Nanos taken_time_ = 0;
 };
 
-// The speaker for WebAudio: changes queued from the program thread, mapped
-// onto the audio timeline a little behind the machine clock when the page
-// asks for samples (as the window's sound device callback does).
+// The speaker for WebAudio, a little further behind the machine clock than
+// the window's sound device, as the page asks for larger buffers.
 class WebSpeaker final : public SpeakerSink {
  public:
   static constexpr Nanos kLatency = 90 * kMillisecond;
   static constexpr Nanos kResyncLimit = 80 * kMillisecond;
 
-  void OnSpeaker(const SpeakerChange& change) override {
-    std::lock_guard lock(mutex_);
-    queue_.push_back(change);
-  }
+  void OnSpeaker(const SpeakerChange& change) override { feed_.Queue(change); }
 
-  void Start(int sample_rate) { synth_.emplace(sample_rate); }
+  void Start(int sample_rate) { feed_.Start(sample_rate); }
 
   const float* Render(Machine& machine, int count) {
     samples_.clear();
     out_.assign(size_t(count), 0.0f);
-    if (!synth_) return out_.data();
-    SpeakerSynth& synth = *synth_;
-    Nanos buffer = Nanos(count) * kSecond / synth.sample_rate();
-    Nanos wanted = synth.RenderedTime() + buffer - (machine.Now() - kLatency);
-    if (!synced_ || std::llabs(wanted - offset_) > kResyncLimit) {
-      offset_ = wanted;
-      synced_ = true;
-    }
-    {
-      std::lock_guard lock(mutex_);
-      for (SpeakerChange change : queue_) {
-        change.time += offset_;
-        synth.Change(change);
-      }
-      queue_.clear();
-    }
-    synth.RenderSamples(count, samples_);
+    if (!feed_.Started()) return out_.data();
+    feed_.Render(machine.Now(), count, samples_);
     for (size_t i = 0; i < samples_.size() && i < out_.size(); ++i) {
       out_[i] = float(samples_[i]) / 32768.0f;
     }
@@ -138,13 +119,9 @@ class WebSpeaker final : public SpeakerSink {
   int buffers() const { return buffers_; }
 
  private:
-  std::mutex mutex_;
-  std::vector<SpeakerChange> queue_;
-  std::optional<SpeakerSynth> synth_;  // page thread only from here on
+  SpeakerFeed feed_{kLatency, kResyncLimit};
   std::vector<int16_t> samples_;
   std::vector<float> out_;
-  Nanos offset_ = 0;
-  bool synced_ = false;
   int buffers_ = 0;
 };
 
