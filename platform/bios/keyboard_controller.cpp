@@ -30,24 +30,31 @@ void KeyboardController::Post(Action action, ScanKey key) {
   {
     std::lock_guard lock(mutex_);
     inbox_.push_back({machine_.Now(), action, key});
+    NoteInboxFront();
   }
   machine_.clock().Wake();
 }
 
 std::optional<KeyboardController::HostEvent> KeyboardController::TakeHostEvent(
     Nanos now) {
+  if (inbox_front_time_.load(std::memory_order_acquire) > now) return std::nullopt;
   std::lock_guard lock(mutex_);
   if (inbox_.empty() || inbox_.front().time > now) return std::nullopt;
   HostEvent event = inbox_.front();
   inbox_.pop_front();
+  NoteInboxFront();
   return event;
 }
 
+// Called with the lock held, whenever the inbox's front changes.
+void KeyboardController::NoteInboxFront() {
+  inbox_front_time_.store(inbox_.empty() ? kNever : inbox_.front().time,
+                          std::memory_order_release);
+}
+
 Nanos KeyboardController::NextEvent(Nanos now) {
-  {
-    std::lock_guard lock(mutex_);
-    if (!inbox_.empty()) return std::max(now, inbox_.front().time);
-  }
+  Nanos front = inbox_front_time_.load(std::memory_order_acquire);
+  if (front != kNever) return std::max(now, front);
   return repeating_ ? next_repeat_ : kNever;
 }
 

@@ -6,6 +6,7 @@
 // PC typematic rate, in machine time.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -61,6 +62,7 @@ class KeyboardController final : public PortDevice,
   static constexpr size_t kKeyboardBufferBytes = 16;
 
   void Post(Action action, ScanKey key);
+  void NoteInboxFront();
   std::optional<HostEvent> TakeHostEvent(Nanos now);
   void ApplyEvent(const HostEvent& event);
   void PressKey(ScanKey key, Nanos time);
@@ -74,6 +76,10 @@ class KeyboardController final : public PortDevice,
 
   std::mutex mutex_;  // guards inbox_
   std::deque<HostEvent> inbox_;
+  // The time of the first event in the inbox, kNever while it is empty: the
+  // program's thread looks here at every delivery point and takes the lock
+  // only when an event may be due.
+  std::atomic<Nanos> inbox_front_time_{kNever};
 
   // Program-thread state.
   std::vector<ScanKey> held_;

@@ -22,7 +22,10 @@ Pit::~Pit() { machine_.DetachTimed(this); }
 
 Nanos Pit::TickTime(int64_t n) const {
   const Channel& c = channels_[0];
-  return c.start + PitClocksToNanos(__int128(n) * c.reload);
+  TickMemo& m = tick_memo_;
+  if (m.n != n || m.start != c.start || m.reload != c.reload)
+    m = {n, c.start, c.reload, c.start + PitClocksToNanos(__int128(n) * c.reload)};
+  return m.time;
 }
 
 Nanos Pit::NextEvent(Nanos) {

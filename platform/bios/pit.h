@@ -70,6 +70,16 @@ class Pit final : public PortDevice, public TimedDevice {
   Machine& machine_;
   Channel channels_[3];
   int64_t ticks_done_ = 0;  // channel 0 ticks since its last reload
+  // The last tick time worked out: every delivery point asks for the next
+  // tick's time, which changes only when a tick passes or channel 0 is
+  // loaded again.
+  struct TickMemo {
+    int64_t n = -1;
+    Nanos start = 0;
+    uint32_t reload = 0;
+    Nanos time = 0;
+  };
+  mutable TickMemo tick_memo_;
   uint8_t gate_bits_ = 0;
   SpeakerSink* sink_ = nullptr;
   SpeakerChange reported_;

@@ -32,6 +32,7 @@ class Machine::InterruptController final : public PortDevice {
 
   // The line to deliver now, or -1.
   int Pending() const {
+    if (!(requested_ & ~mask_)) return -1;
     for (int line = 0; line < 8; ++line) {
       uint8_t bit = uint8_t(1u << line);
       if (in_service_ & bit) return -1;  // same or higher priority busy

@@ -41,17 +41,25 @@ void ComputeDebt::SetProcessor(const Processor& processor) {
 }
 
 // One cycle at f kHz lasts 10^6 / f ns: the product is exact in 128 bits,
-// and the remainder of the division is the fraction carried.
+// and the remainder of the division is the fraction carried. The small
+// charges of port accesses and calls fit in 64 bits, whose division is
+// much the cheaper.
 void ComputeDebt::Charge(uint64_t cycles486) {
   // Far beyond any run; keeps the sum of machine times from overflowing.
   constexpr Nanos kMaxOwed = INT64_MAX / 4;
-  const unsigned __int128 khz = processor_.clock_khz;
-  unsigned __int128 units = (unsigned __int128)cycles486 *
-                                CyclesPer486Cycle(processor_.kind) * 1'000'000 +
-                            fraction_;
-  unsigned __int128 whole = units / khz + (unsigned __int128)nanos_;
-  fraction_ = uint64_t(units % khz);
-  nanos_ = Nanos(std::min<unsigned __int128>(whole, kMaxOwed));
+  constexpr uint64_t kSmallCharge = uint64_t{1} << 32;
+  const uint64_t khz = processor_.clock_khz;
+  const uint64_t scale = uint64_t{CyclesPer486Cycle(processor_.kind)} * 1'000'000;
+  auto add = [&](auto units) {
+    using Wide = decltype(units);
+    fraction_ = uint64_t(units % khz);
+    nanos_ = Nanos(std::min<Wide>(units / khz + Wide(nanos_), Wide(kMaxOwed)));
+  };
+  if (cycles486 < kSmallCharge) {
+    add(cycles486 * scale + fraction_);
+  } else {
+    add((unsigned __int128)cycles486 * scale + fraction_);
+  }
 }
 
 Nanos ComputeDebt::Take() {
