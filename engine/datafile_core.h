@@ -188,10 +188,9 @@ inline void FillFastTable(DataFileCore& df, uint16_t node, int depth, unsigned p
 
 // A GroupTable entry: up to three ordinary symbols (none of them the
 // escape byte) whose codes together fit in the prefix. Bits 0..23 hold the
-// symbols, first symbol lowest, bits 24..29 their total code length (so
-// the decoder shifts its bits by the entry's top byte, whose two high bits
-// a 64-bit shift ignores), bits 30..31 their number (0: an escape or a
-// longer code, look further; the length is then 0 too).
+// symbols, first symbol lowest, bits 24..29 their total code length, bits
+// 30..31 their number (0: an escape or a longer code, look further; the
+// length is then 0 too).
 struct GroupEntry {
   static unsigned Count(uint32_t entry) { return entry >> 30; }
   static unsigned Length(uint32_t entry) { return (entry >> 24) & 0x3F; }
@@ -506,8 +505,10 @@ inline void FillRun(uint8_t* out, const uint8_t* end, uint8_t value, uint32_t co
 // The bits of the block ahead of the decoder, first bit highest: `count`
 // of them known at the top of `bits`, and below them the bits that follow
 // or zeros. A refill ORs in the next eight bytes at once and keeps the
-// whole bytes that fit; its load does not wait for the codes being
-// decoded, only for the count of bits they left.
+// whole bytes that fit; its load waits only for the count of bits the
+// codes left, not for the bits themselves. The decoder never consumes the
+// block's last bit, so `next` stays within 8 bytes of the block's end and
+// every load within the buffer's slack.
 struct BlockBits {
   const uint8_t* block;
   const uint8_t* next;  // the first byte not yet wholly in `bits`
