@@ -187,13 +187,16 @@ inline void FillFastTable(DataFileCore& df, uint16_t node, int depth, unsigned p
 }
 
 // A GroupTable entry: up to three ordinary symbols (none of them the
-// escape byte) whose codes together fit in the prefix. Bits 0..23 hold the
-// symbols, first symbol lowest, bits 24..29 their total code length, bits
-// 30..31 their number (0: an escape or a longer code, look further; the
-// length is then 0 too).
+// escape byte) whose codes together fit in the prefix. Bits 0..5 hold
+// their total code length, bits 6..7 their number (0: an escape or a
+// longer code, look further; the length is then 0 too), bits 8..31 the
+// symbols, first symbol lowest. The length sits lowest because the decoder
+// shifts its bits by it right after the look-up, the step every next
+// look-up waits for.
 struct GroupEntry {
-  static unsigned Count(uint32_t entry) { return entry >> 30; }
-  static unsigned Length(uint32_t entry) { return (entry >> 24) & 0x3F; }
+  static unsigned Length(uint32_t entry) { return entry & 0x3F; }
+  static unsigned Count(uint32_t entry) { return (entry >> 6) & 3; }
+  static uint32_t Symbols(uint32_t entry) { return entry >> 8; }
 };
 static_assert(kFastBits <= 0x3F, "a group's length is kept in 6 bits");
 
@@ -217,8 +220,8 @@ inline void FillGroupTable(DataFileCore& df) {
     const unsigned ok3 = ok2 & ordinary(e3) & (l1 + l2 + l3 <= bits);
     const unsigned count = ok1 + ok2 + ok3;
     const unsigned length = ok1 * l1 + ok2 * l2 + ok3 * l3;
-    df.GroupTable[i] = (e1 >> 8) * ok1 | (e2 >> 8) * ok2 << 8 | (e3 >> 8) * ok3 << 16 | length << 24 |
-                       count << 30;
+    df.GroupTable[i] = length | count << 6 | (e1 >> 8) * ok1 << 8 | (e2 >> 8) * ok2 << 16 |
+                       (e3 >> 8) * ok3 << 24;
   }
 }
 
@@ -485,8 +488,9 @@ struct CodeTables {
 
 // The symbols of a group entry, first symbol first, and a fourth byte.
 inline void StoreGroup(uint8_t* out, uint32_t group) {
-  if constexpr (std::endian::native == std::endian::big) group = __builtin_bswap32(group);
-  std::memcpy(out, &group, 4);
+  uint32_t symbols = GroupEntry::Symbols(group);
+  if constexpr (std::endian::native == std::endian::big) symbols = __builtin_bswap32(symbols);
+  std::memcpy(out, &symbols, 4);
 }
 
 // `count` bytes of `value` at `out`, at most `end - out`: a short run, as
