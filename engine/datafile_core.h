@@ -596,22 +596,21 @@ inline uint8_t* DecodeInsideBlock(DataFileCore& df, uint8_t* out, uint8_t* const
   int run = 0;
   bool run_started = false;
   uint8_t run_byte = 0;
-  // The entry for the next bits is looked up before the refill that
-  // follows, from bits already known, so the look-up and the refill's load
-  // overlap instead of waiting for each other.
-  uint32_t group = tables.Group(in.bits);
   while (out < end) {
     in.Refill();
-    if (GroupEntry::Count(group) != 0 && end - out >= 16 && in.Position() <= kLastFastStart) {
-      // After the refill 56 bits are known, so the entry for the fourth
-      // group (at most 36 bits in) comes from known bits too.
+    uint32_t group = tables.Group(in.bits);
+    while (GroupEntry::Count(group) != 0 && end - out >= 16 && in.Position() <= kLastFastStart) {
       out = TakeGroup(out, in, group);
       group = tables.Group(in.bits);
       out = TakeGroup(out, in, group);
       group = tables.Group(in.bits);
       out = TakeGroup(out, in, group);
+      // The entry for the next step comes from the bits known before the
+      // refill (56 after the last refill, at most 36 of them taken), so the
+      // look-up and the refill's load overlap instead of waiting for each
+      // other.
       group = tables.Group(in.bits);
-      continue;
+      in.Refill();
     }
     // Near the block's or the output's end, an escape or a code longer
     // than a group entry: one step with exact bounds.
@@ -637,8 +636,6 @@ inline uint8_t* DecodeInsideBlock(DataFileCore& df, uint8_t* out, uint8_t* const
         out += s.repeats;
       }
     }
-    in.Refill();
-    group = tables.Group(in.bits);
   }
   const uint32_t stop = in.Position();
   BitCursor{stop}.Store(df);
