@@ -187,14 +187,18 @@ inline void FillFastTable(DataFileCore& df, uint16_t node, int depth, unsigned p
 }
 
 // A GroupTable entry: up to three ordinary symbols (none of them the
-// escape byte) whose codes together fit in the prefix. Bits 0..23 hold the
-// symbols, first symbol lowest, bits 24..27 their total code length, bits
-// 28..29 their number (0: an escape or a longer code, look further).
+// escape byte) whose codes together fit in the prefix. Bits 0..5 hold
+// their total code length, bits 6..7 their number (0: an escape or a
+// longer code, look further; the length is then 0 too), bits 8..31 the
+// symbols, first symbol lowest. The length sits lowest because the decoder
+// shifts its bits by it right after the look-up, the step every next
+// look-up waits for.
 struct GroupEntry {
-  static unsigned Count(uint32_t entry) { return entry >> 28; }
-  static unsigned Length(uint32_t entry) { return (entry >> 24) & 0xF; }
+  static unsigned Length(uint32_t entry) { return entry & 0x3F; }
+  static unsigned Count(uint32_t entry) { return (entry >> 6) & 3; }
+  static uint32_t Symbols(uint32_t entry) { return entry >> 8; }
 };
-static_assert(kFastBits < 16, "group lengths are kept in 4 bits");
+static_assert(kFastBits <= 0x3F, "a group's length is kept in 6 bits");
 
 // Every prefix read as up to three codes. Each code is known when it ends
 // within the prefix's own bits; the three look-ups are made for every prefix
@@ -216,8 +220,8 @@ inline void FillGroupTable(DataFileCore& df) {
     const unsigned ok3 = ok2 & ordinary(e3) & (l1 + l2 + l3 <= bits);
     const unsigned count = ok1 + ok2 + ok3;
     const unsigned length = ok1 * l1 + ok2 * l2 + ok3 * l3;
-    df.GroupTable[i] = (e1 >> 8) * ok1 | (e2 >> 8) * ok2 << 8 | (e3 >> 8) * ok3 << 16 | length << 24 |
-                       count << 28;
+    df.GroupTable[i] = length | count << 6 | (e1 >> 8) * ok1 << 8 | (e2 >> 8) * ok2 << 16 |
+                       (e3 >> 8) * ok3 << 24;
   }
 }
 
@@ -484,8 +488,9 @@ struct CodeTables {
 
 // The symbols of a group entry, first symbol first, and a fourth byte.
 inline void StoreGroup(uint8_t* out, uint32_t group) {
-  if constexpr (std::endian::native == std::endian::big) group = __builtin_bswap32(group);
-  std::memcpy(out, &group, 4);
+  uint32_t symbols = GroupEntry::Symbols(group);
+  if constexpr (std::endian::native == std::endian::big) symbols = __builtin_bswap32(symbols);
+  std::memcpy(out, &symbols, 4);
 }
 
 // `count` bytes of `value` at `out`, at most `end - out`: a short run, as
@@ -501,91 +506,140 @@ inline void FillRun(uint8_t* out, const uint8_t* end, uint8_t value, uint32_t co
   for (uint32_t i = 0; i < count; i += 16) std::memcpy(out + i, pattern, 16);
 }
 
-// Decodes from the block while every code is in the table and ends inside
-// the block: ordinary symbols up to three at a time from the group table,
-// escape sequences (up to three symbols) whole; stops before anything that
-// needs the bitwise walk or a block read. Leaves the record as the bitwise
-// walk would.
+// The bits of the block ahead of the decoder, first bit highest: `count`
+// of them known at the top of `bits`, and below them the bits that follow
+// or zeros. A refill ORs in the next eight bytes at once and keeps the
+// whole bytes that fit; its load waits only for the count of bits the
+// codes left, not for the bits themselves. The decoder never consumes the
+// block's last bit, so `next` stays within 8 bytes of the block's end and
+// every load within the buffer's slack.
+struct BlockBits {
+  const uint8_t* block;
+  const uint8_t* next;  // the first byte not yet wholly in `bits`
+  uint64_t bits;
+  unsigned count;  // 0..63
+
+  BlockBits(const uint8_t* buffer, uint32_t bit)
+      : block(buffer),
+        next(buffer + (bit >> 3) + 7),
+        bits(Load(buffer + (bit >> 3)) << (bit & 7)),
+        count(56 - (bit & 7)) {}
+  static uint64_t Load(const uint8_t* at) {
+    uint64_t word;
+    std::memcpy(&word, at, sizeof word);
+    return BitCursor::FromBigEndian(word);
+  }
+  // At least 56 bits known afterwards.
+  void Refill() {
+    bits |= Load(next) >> count;
+    next += (63 - count) >> 3;
+    count |= 56;
+  }
+  void Consume(unsigned n) {
+    bits <<= n;
+    count -= n;
+  }
+  // Bits consumed of the block.
+  uint32_t Position() const { return static_cast<uint32_t>(next - block) * 8 - count; }
+};
+
+// A code at the top of a window, or an escape sequence of two or three
+// codes: the byte it decodes to, the repeats of that byte that follow, and
+// the bits it takes (0: it needs more bits than were available).
+struct Sequence {
+  unsigned length = 0;
+  uint8_t value = 0;
+  uint8_t repeats = 0;
+};
+
+inline Sequence ReadSequence(const CodeTables& tables, uint64_t window, unsigned available) {
+  const uint16_t first = tables.Code(window, available);
+  Sequence s{first & 0xFFu, static_cast<uint8_t>(first >> 8), 0};
+  if (s.length == 0 || s.value != EscapeByte) return s;
+  const uint16_t second = tables.Code(window << s.length, available - s.length);
+  if ((second & 0xFF) == 0) return {};
+  s.length += second & 0xFF;
+  s.repeats = static_cast<uint8_t>(second >> 8);
+  if (s.repeats < 2) return s;
+  const uint16_t third = tables.Code(window << s.length, available - s.length);
+  if ((third & 0xFF) == 0) return {};
+  s.length += third & 0xFF;
+  s.value = static_cast<uint8_t>(third >> 8);
+  return s;
+}
+
+// Stores a group entry's symbols (four bytes; those past its symbols are
+// overwritten later) and takes their codes. An entry without symbols
+// stores nothing that stays and takes no bits.
+inline uint8_t* TakeGroup(uint8_t* out, BlockBits& in, uint32_t group) {
+  StoreGroup(out, group);
+  in.Consume(GroupEntry::Length(group));
+  return out + GroupEntry::Count(group);
+}
+
+// Decodes from the block while every code ends before the block's last
+// bit: ordinary symbols three group entries (up to nine symbols) at a
+// time, anything else one code or escape sequence at a time; stops before
+// a code that needs the bitwise walk or a block read. Leaves the record as
+// the bitwise walk would.
 inline uint8_t* DecodeInsideBlock(DataFileCore& df, uint8_t* out, uint8_t* const end) {
-  // Three codes of at most kFastBits from here still end before the
-  // block's last bit, so no block read can fall due inside the loop; the
-  // block has a bound check once per step, not once per code.
-  constexpr uint32_t kLastStart = 8u * kBufferSize - 3 * kFastBits - 1;
+  // The last bit a code may end on here: one ending on the block's last
+  // bit reads the next block.
+  constexpr uint32_t kLastBit = 8u * kBufferSize - 2;
+  // Three group entries taken from here still end by kLastBit, so the fast
+  // steps check the block's end once per step, not once per code.
+  constexpr uint32_t kLastFastStart = kLastBit + 1 - 3 * kFastBits;
+  const uint32_t start = BitCursor::Load(df).bit;
+  if (start > kLastBit) return out;
   const CodeTables tables(df);
-  const uint8_t* const buffer = df.Buffer;
-  BitCursor cur = BitCursor::Load(df);
-  const uint32_t start = cur.bit;
+  BlockBits in(df.Buffer, start);
   int run = 0;
   bool run_started = false;
   uint8_t run_byte = 0;
-  while (out < end && cur.bit <= kLastStart) {
-    // The next 57 bits or more, taken afresh at every step: one load with
-    // no bookkeeping of how many bits are left.
-    uint64_t word;
-    std::memcpy(&word, buffer + (cur.bit >> 3), sizeof word);
-    const uint64_t bits = BitCursor::FromBigEndian(word) << (cur.bit & 7);
-    // Up to three ordinary symbols per group entry, and a second entry
-    // from the same bits (a group's codes take at most kFastBits of them).
-    // Four bytes are stored per entry (those past its symbols are
-    // overwritten later) and the pointer moves by the number of symbols,
-    // so the common case takes no branch on how many there are.
-    if (end - out >= 8) {
-      const uint32_t group = tables.Group(bits);
-      if (GroupEntry::Count(group) != 0) {
-        StoreGroup(out, group);
-        out += GroupEntry::Count(group);
-        cur.bit += GroupEntry::Length(group);
-        const uint32_t next = tables.Group(bits << GroupEntry::Length(group));
-        if (GroupEntry::Count(next) != 0) {
-          StoreGroup(out, next);
-          out += GroupEntry::Count(next);
-          cur.bit += GroupEntry::Length(next);
+  while (out < end) {
+    in.Refill();
+    uint32_t group = tables.Group(in.bits);
+    while (GroupEntry::Count(group) != 0 && end - out >= 16 && in.Position() <= kLastFastStart) {
+      out = TakeGroup(out, in, group);
+      group = tables.Group(in.bits);
+      out = TakeGroup(out, in, group);
+      group = tables.Group(in.bits);
+      out = TakeGroup(out, in, group);
+      // The entry for the next step comes from the bits known before the
+      // refill (56 after the last refill, at most 36 of them taken), so the
+      // look-up and the refill's load overlap instead of waiting for each
+      // other.
+      group = tables.Group(in.bits);
+      in.Refill();
+    }
+    // Near the block's or the output's end, an escape or a code longer
+    // than a group entry: one step with exact bounds.
+    const unsigned available = std::min(in.count, kLastBit + 1 - in.Position());
+    if (GroupEntry::Count(group) != 0 && GroupEntry::Length(group) <= available && end - out >= 4) {
+      out = TakeGroup(out, in, group);
+    } else {
+      const Sequence s = ReadSequence(tables, in.bits, available);
+      if (s.length == 0) break;
+      in.Consume(s.length);
+      *out++ = s.value;
+      if (s.repeats != 0) {
+        run_started = true;
+        run_byte = s.value;
+        const uint32_t room = static_cast<uint32_t>(end - out);
+        if (s.repeats > room) {
+          std::memset(out, s.value, room);
+          out = end;
+          run = s.repeats - room;
+          break;
         }
-        continue;
+        FillRun(out, end, s.value, s.repeats);
+        out += s.repeats;
       }
     }
-    // One symbol or an escape sequence, long codes included, all from the
-    // same bits: they must end before the block's last bit.
-    constexpr unsigned kWindow = 57;
-    const uint16_t first = tables.Code(bits, kWindow);
-    const unsigned first_length = first & 0xFF;
-    if (first_length == 0 || cur.bit + first_length >= 8u * kBufferSize) break;
-    const uint8_t symbol = static_cast<uint8_t>(first >> 8);
-    if (symbol != EscapeByte) {
-      *out++ = symbol;
-      cur.bit += first_length;
-      continue;
-    }
-    const uint16_t second = tables.Code(bits << first_length, kWindow - first_length);
-    const unsigned second_length = second & 0xFF;
-    if (second_length == 0) break;
-    const uint8_t repeats = static_cast<uint8_t>(second >> 8);
-    uint8_t value = EscapeByte;
-    unsigned length = first_length + second_length;
-    if (repeats >= 2) {
-      const uint16_t third = tables.Code(bits << length, kWindow - length);
-      if ((third & 0xFF) == 0) break;
-      value = static_cast<uint8_t>(third >> 8);
-      length += third & 0xFF;
-    }
-    if (cur.bit + length >= 8u * kBufferSize) break;
-    cur.bit += length;
-    *out++ = value;
-    if (repeats == 0) continue;
-    run_started = true;
-    run_byte = value;
-    const uint32_t room = static_cast<uint32_t>(end - out);
-    if (repeats > room) {
-      std::memset(out, value, room);
-      out = end;
-      run = repeats - room;
-      break;
-    }
-    FillRun(out, end, value, repeats);
-    out += repeats;
   }
-  cur.Store(df);
-  AddBits(df.BitsRead, cur.bit - start);
+  const uint32_t stop = in.Position();
+  BitCursor{stop}.Store(df);
+  AddBits(df.BitsRead, stop - start);
   df.RunCount = static_cast<int16_t>(run);
   if (run_started) df.RunByte = run_byte;
   return out;

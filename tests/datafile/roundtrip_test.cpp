@@ -136,6 +136,39 @@ TEST(RoundTrip, SeveralMembersReadOneAfterAnother) {
   }
 }
 
+// Packed members spoilt after their header: cut short inside a block (the
+// stale rest of the buffer, then ones past the file's end), or with noise
+// over their data or their code tree (missing children, stray escapes,
+// runs past the declared length, codes longer than the tables). Read in
+// pieces, the table decoder gives the bitwise walk's bytes and counters.
+TEST(RoundTrip, DamagedMembersReadAsTheBitwiseWalkReadsThem) {
+  const Bytes sprite = huc::PackCompressedMember(SpriteLikeBytes(20000, 5));
+  const Bytes skewed = huc::PackCompressedMember(SkewedBytes(6));
+  auto cut = [](Bytes file, size_t size) {
+    file.resize(size);
+    return file;
+  };
+  auto noise_from = [](Bytes file, size_t from, uint32_t seed) {
+    const Bytes noise = RandomBytes(file.size() - from, seed);
+    std::copy(noise.begin(), noise.end(), file.begin() + static_cast<std::ptrdiff_t>(from));
+    return file;
+  };
+  const Sample cases[] = {
+      {"cut inside the second block", cut(sprite, 700)},
+      {"cut inside the fourth block", cut(sprite, 1537)},
+      {"noise over the data", noise_from(sprite, 600, 8)},
+      {"noise over the data of long codes", noise_from(skewed, 600, 9)},
+      {"noise over the code tree", noise_from(sprite, 40, 10)},
+  };
+  std::mt19937 rng(11);
+  for (const Sample& c : cases) {
+    SCOPED_TRACE(c.name);
+    TwinReader r(c.data);
+    ASSERT_TRUE(r.fast().df->Compressed);
+    ReadInPieces(r, static_cast<size_t>(std::min(r.fast().df->DataSize, 100000)), rng);
+  }
+}
+
 TEST(RoundTrip, HostReaderWalksCompressedMembers) {
   Bytes file, expected;
   for (uint32_t seed = 1; seed <= 5; ++seed) {
