@@ -85,7 +85,8 @@ constexpr Permutation kPixelOrder = MakePermutation([](int position) {
   return 64 * (plane / 2) + 16 * (plane % 2) + clock;
 });
 
-// Doubleword addressing: clock c is byte 4c of each plane's 64 bytes.
+// Doubleword addressing: clock c is byte 4c of each plane's 64 bytes
+// (positions 32..63 of the pairs go unused).
 constexpr Permutation kDoublewordClocks = MakePermutation([](int position) {
   int plane = position / 16 % 2, clock = position % 16;
   return 64 * plane + 4 * clock;
