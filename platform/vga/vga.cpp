@@ -3,11 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
-
 #include "platform/vga/fonts.h"
+#include "platform/vga/scan_rows.h"
 
 namespace pc {
 
@@ -119,36 +116,16 @@ uint16_t DisplayAddress(uint32_t ma, int word_wrap_bit) {
   }
 }
 
-// One scan line of a 256-colour picture: each character clock gives four
-// pixels, one byte from each plane at the same address.
+// One scan line of a 256-colour picture, a pixel at a time: each character
+// clock gives four pixels, one byte from each plane at the same address.
+// This serves the rows the direct loops do not (scan_rows.h): word
+// addressing, and rows that wrap past the end of the planes.
 template <DisplayAddressing kMode>
 void ScanRow(const uint8_t* planes, uint32_t ma, int word_wrap_bit,
              const uint32_t* palette, uint32_t* out) {
   for (int c = 0; c < Vga::kGraphicsWidth / 4; ++c, out += 4) {
     const uint8_t* p = planes + DisplayAddress<kMode>(ma + c, word_wrap_bit);
     for (int k = 0; k < 4; ++k) out[k] = palette[p[k * Vga::kPlaneSize]];
-  }
-}
-
-// The same for a row that does not run past the end of the planes in byte
-// or doubleword addressing (every row of the usual layouts): the address
-// steps by 1 or 4 per character clock, and the four pixels of a character
-// clock are stored at once.
-template <int kStep>
-void ScanRowDirect(const uint8_t* planes, uint32_t address,
-                   const uint32_t* palette, uint32_t* out) {
-  const uint8_t* p = planes + address;
-  for (int c = 0; c < Vga::kGraphicsWidth / 4; ++c, p += kStep, out += 4) {
-#ifdef __SSE2__
-    __m128i p0 = _mm_cvtsi32_si128(int(palette[p[0]]));
-    __m128i p1 = _mm_cvtsi32_si128(int(palette[p[Vga::kPlaneSize]]));
-    __m128i p2 = _mm_cvtsi32_si128(int(palette[p[2 * Vga::kPlaneSize]]));
-    __m128i p3 = _mm_cvtsi32_si128(int(palette[p[3 * Vga::kPlaneSize]]));
-    __m128i four = _mm_unpacklo_epi64(_mm_unpacklo_epi32(p0, p1), _mm_unpacklo_epi32(p2, p3));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), four);
-#else
-    for (int k = 0; k < 4; ++k) out[k] = palette[p[k * Vga::kPlaneSize]];
-#endif
   }
 }
 
@@ -664,7 +641,7 @@ uint32_t Vga::ColourOf(uint8_t dac_index) const {
 
 void Vga::UpdatePaletteCache() {
   if (!palette_dirty_) return;
-  for (int i = 0; i < 256; ++i) palette_cache_[i] = ColourOf(uint8_t(i));
+  for (int i = 0; i < 256; ++i) palette_.Set(uint8_t(i), ColourOf(uint8_t(i)));
   palette_dirty_ = false;
 }
 
@@ -714,14 +691,16 @@ void Vga::ScanOutGraphics(Frame& frame) {
 }
 
 void Vga::ScanGraphicsRows(Frame& frame, int first, int end) {
+  static_assert(kGraphicsWidth == scan_rows::kRowPixels && kPlaneSize == scan_rows::kPlaneSize);
   UpdatePaletteCache();
-  constexpr uint32_t kClocks = kGraphicsWidth / 4;
+  constexpr uint32_t kClocks = scan_rows::kClocks;
   const uint32_t pitch = uint32_t(crtc_[0x13]) * 2;
   const int word_wrap_bit = (crtc_[0x17] & 0x20) ? 15 : 13;
   const bool doubleword = crtc_[0x14] & 0x40;
   const bool byte_mode = !doubleword && (crtc_[0x17] & 0x40);
   const uint8_t* planes = planes_.data();
-  const uint32_t* palette = palette_cache_.data();
+  const uint32_t* palette = palette_.colours();
+  const scan_rows::Loops& direct = scan_rows::Fastest();
   uint32_t* out = frame.pixels.data() + size_t(first) * kGraphicsWidth;
   for (int y = first; y < end; ++y, out += kGraphicsWidth) {
     if (sequencer_[1] & 0x20) {  // screen off
@@ -730,9 +709,9 @@ void Vga::ScanGraphicsRows(Frame& frame, int first, int end) {
     }
     uint32_t ma = uint16_t(shown_start_ + y * pitch);
     if (doubleword && ma + kClocks <= 0x4000) {
-      ScanRowDirect<4>(planes, ma * 4, palette, out);
+      direct.doubleword_row(planes + ma * 4, palette_, out);
     } else if (byte_mode && ma + kClocks <= 0x10000) {
-      ScanRowDirect<1>(planes, ma, palette, out);
+      direct.byte_row(planes + ma, palette_, out);
     } else if (doubleword) {
       ScanRow<DisplayAddressing::kDoubleword>(planes, ma, word_wrap_bit, palette, out);
     } else if (byte_mode) {

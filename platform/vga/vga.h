@@ -20,6 +20,7 @@
 
 #include "platform/machine/machine.h"
 #include "platform/vga/frame.h"
+#include "platform/vga/scan_rows.h"
 
 namespace pc {
 
@@ -162,7 +163,7 @@ class Vga final : public PortDevice, public TimedDevice, public VideoWindow {
   uint8_t dac_write_index_ = 0, dac_read_index_ = 0;
   int dac_write_component_ = 0, dac_read_component_ = 0;
   bool dac_reading_ = false;
-  std::array<uint32_t, 256> palette_cache_{};
+  scan_rows::Palette palette_;  // the DAC through the pel mask
   bool palette_dirty_ = true;
 
   // CPU access decoded from the registers whenever they change.

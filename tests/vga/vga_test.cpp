@@ -406,6 +406,79 @@ TEST_F(GraphicsTest, ScreenOffBlanksThePicture) {
   EXPECT_EQ(IndexAt(Shot(), 0, 0), 42);
 }
 
+// The CRT controller's addressing as it is defined, a pixel at a time:
+// pixel x of row y is byte `address` of plane x mod 4, where the character
+// clock ma = start + y x 2 x offset + x / 4 (16 bits) becomes the address
+// by its mode: byte ma, word ma x 2 with bit 13 or 15 in bit 0,
+// doubleword ma x 4 with bits 14-15 in bits 0-1.
+enum class Addressing { kByte, kWord13, kWord15, kDoubleword };
+
+uint16_t DefinedAddress(Addressing mode, uint16_t ma) {
+  switch (mode) {
+    case Addressing::kByte: return ma;
+    case Addressing::kWord13: return uint16_t(ma << 1 | ((ma >> 13) & 1));
+    case Addressing::kWord15: return uint16_t(ma << 1 | ((ma >> 15) & 1));
+    case Addressing::kDoubleword: return uint16_t(ma << 2 | ((ma >> 14) & 3));
+  }
+  return 0;
+}
+
+// Every picture the CRT controller can address comes out as its definition
+// says: the direct row loops (whichever this processor runs), the rows that
+// wrap at the end of the planes and the word mode's general path alike.
+TEST_F(GraphicsTest, ScanOutFollowsTheAddressingForEveryStartPitchAndMode) {
+  struct Case {
+    Addressing mode;
+    uint16_t start;
+    uint8_t offset;  // CRT controller 13h: the pitch in units of 2 clocks
+    bool screen_off;
+  };
+  const Case cases[] = {
+      {Addressing::kDoubleword, 0, 40, false},       // mode 13h
+      {Addressing::kDoubleword, 1, 40, false},       // odd start
+      {Addressing::kDoubleword, 0x3FB0, 40, false},  // row 0 ends at the last clock
+      {Addressing::kDoubleword, 0x3F00, 41, false},  // later rows wrap, some inside a row
+      {Addressing::kDoubleword, 0x1234, 0, false},   // every row the same
+      {Addressing::kDoubleword, 0xFF00, 255, false},  // start beyond 16 K clocks
+      {Addressing::kByte, 0, 40, false},             // unchained page 0
+      {Addressing::kByte, 48000, 40, false},         // the last page
+      {Addressing::kByte, 0xFFB0, 40, false},        // row 0 ends at the last byte
+      {Addressing::kByte, 0xFFD1, 40, false},        // row 0 wraps to address 0
+      {Addressing::kByte, 3, 84, false},             // a wide virtual screen
+      {Addressing::kByte, 0x8000, 255, false},       // rows wrap 16-bit
+      {Addressing::kWord13, 0x1FE0, 40, false},
+      {Addressing::kWord15, 0x7FE0, 40, false},
+      {Addressing::kWord15, 0xFFF0, 40, false},
+      {Addressing::kByte, 0, 40, true},
+      {Addressing::kDoubleword, 0, 40, true},
+  };
+  for (int p = 0; p < 4; ++p) {
+    for (uint32_t i = 0; i < Vga::kPlaneSize; ++i) Plane(p)[i] = uint8_t((i * 2654435761u) >> 11 ^ p * 85);
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "mode " << int(c.mode) << " start " << c.start
+                                      << " offset " << int(c.offset) << " off " << c.screen_off);
+    bool doubleword = c.mode == Addressing::kDoubleword;
+    Put(0x3D4, 0x14, doubleword ? 0x40 : 0x00);
+    uint8_t mode_control = c.mode == Addressing::kByte ? 0xE3 : c.mode == Addressing::kWord13 ? 0x83 : 0xA3;
+    Put(0x3D4, 0x17, mode_control);
+    Put(0x3D4, 0x13, c.offset);
+    Put(0x3C4, 0x01, c.screen_off ? 0x21 : 0x01);
+    SetStart(c.start);
+    PassRetrace();
+    Frame frame = Shot();
+    ASSERT_EQ(frame.pixels.size(), size_t(320 * 200));
+    for (int y = 0; y < 200; ++y) {
+      for (int x = 0; x < 320; ++x) {
+        uint16_t ma = uint16_t(c.start + y * 2 * c.offset + x / 4);
+        uint32_t expected = c.screen_off ? 0xFF000000u
+                                         : DacRgb(Plane(x % 4)[DefinedAddress(c.mode, ma)]);
+        ASSERT_EQ(frame.pixels[size_t(y) * 320 + x], expected) << x << "," << y;
+      }
+    }
+  }
+}
+
 TEST_F(GraphicsTest, PelMaskAppliesToEveryPixel) {
   WriteLinear(0, 0x3F);
   machine.Out8(0x3C6, 0x0F);
