@@ -2,12 +2,17 @@
 
 #include <algorithm>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace pc {
 
 namespace {
 
 // a + (b - a)·weight/256, rounded, for each of the four bytes, two at a
-// time.
+// time. Each byte's sum stays below 65536, so the two never carry into
+// each other: the same per byte as the four-pixel form below.
 uint32_t Blend(uint32_t a, uint32_t b, uint32_t weight) {
   if (weight == 0 || a == b) return a;
   uint32_t a_rb = a & 0x00FF00FF, a_ag = (a >> 8) & 0x00FF00FF;
@@ -15,6 +20,58 @@ uint32_t Blend(uint32_t a, uint32_t b, uint32_t weight) {
   uint32_t rb = (a_rb * (256 - weight) + b_rb * weight + 0x00800080) >> 8;
   uint32_t ag = a_ag * (256 - weight) + b_ag * weight + 0x00800080;
   return (rb & 0x00FF00FF) | (ag & 0xFF00FF00);
+}
+
+#if defined(__SSE2__)
+// Blend for four pixels, each byte widened to a 16-bit lane; the weights
+// are lanes too, `take_low` for the first two pixels and `take_high` for
+// the last two. a·(256 - w) + b·w + 128 is at most 65408, so the lanes'
+// unsigned arithmetic is exact.
+__m128i Blend4(__m128i a, __m128i b, __m128i take_low, __m128i take_high) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i whole = _mm_set1_epi16(256), half = _mm_set1_epi16(128);
+  auto blend_lanes = [&](__m128i a16, __m128i b16, __m128i take) {
+    __m128i sum = _mm_add_epi16(_mm_mullo_epi16(a16, _mm_sub_epi16(whole, take)),
+                                _mm_mullo_epi16(b16, take));
+    return _mm_srli_epi16(_mm_add_epi16(sum, half), 8);
+  };
+  __m128i low = blend_lanes(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero), take_low);
+  __m128i high = blend_lanes(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero), take_high);
+  return _mm_packus_epi16(low, high);
+}
+
+__m128i Load4(const uint32_t* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
+__m128i LoadLanes(const uint16_t* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
+void Store4(uint32_t* at, __m128i pixels) { _mm_storeu_si128(reinterpret_cast<__m128i*>(at), pixels); }
+#endif
+
+// Two source rows blended with one weight, pixel by pixel.
+void BlendRows(const uint32_t* upper, const uint32_t* lower, uint32_t weight, uint32_t* out,
+               int count) {
+  int x = 0;
+#if defined(__SSE2__)
+  const __m128i take = _mm_set1_epi16(int16_t(weight));
+  for (; x + 4 <= count; x += 4) Store4(out + x, Blend4(Load4(upper + x), Load4(lower + x), take, take));
+#endif
+  for (; x < count; ++x) out[x] = Blend(upper[x], lower[x], weight);
+}
+
+// Each source pixel `times` times in a row.
+void RepeatEach(const uint32_t* source, int count, int times, uint32_t* out) {
+  int x = 0;
+#if defined(__SSE2__)
+  // Four copies a store. A run's last store may reach into the next run,
+  // whose own stores then write over it; only pixels whose stores stay
+  // inside the row go this way.
+  const int stores = (times + 3) / 4;
+  const int end = count * times;
+  for (; x * times + stores * 4 <= end; ++x) {
+    __m128i copies = _mm_set1_epi32(int(source[x]));
+    uint32_t* run = out + size_t(x) * times;
+    for (int s = 0; s < stores; ++s) Store4(run + 4 * s, copies);
+  }
+#endif
+  for (; x < count; ++x) std::fill_n(out + size_t(x) * times, times, source[x]);
 }
 
 }  // namespace
@@ -36,30 +93,98 @@ void WindowScaler::PlanTaps(int source, int target, std::vector<Tap>& taps) {
   }
 }
 
-void WindowScaler::Scale(const Frame& frame, int w, int h, uint32_t* out, int pitch) {
-  if (frame.width != source_w_ || frame.height != source_h_ || w != w_ || h != h_) {
-    source_w_ = frame.width;
-    source_h_ = frame.height;
-    w_ = w;
-    h_ = h;
-    PlanTaps(source_w_, w_, columns_);
-    PlanTaps(source_h_, h_, rows_);
-    blended_row_.resize(size_t(source_w_));
+bool WindowScaler::PlannedFor(const Frame& frame, int w, int h) const {
+  return frame.width == source_w_ && frame.height == source_h_ && w == w_ && h == h_;
+}
+
+void WindowScaler::Plan(const Frame& frame, int w, int h) {
+  if (PlannedFor(frame, w, h)) return;
+  source_w_ = frame.width;
+  source_h_ = frame.height;
+  w_ = w;
+  h_ = h;
+  PlanTaps(source_w_, w_, columns_);
+  PlanTaps(source_h_, h_, rows_);
+  // A whole multiple samples every enlarged pixel at its centre: no column
+  // blends, and each source pixel covers exactly w / source_w columns.
+  column_repeat_ = w_ % source_w_ == 0 ? w_ / source_w_ : 0;
+  column_lanes_.resize(size_t(w_) * 4);
+  for (int x = 0; x < w_; ++x) {
+    std::fill_n(column_lanes_.begin() + 4 * x, 4, uint16_t(columns_[size_t(x)].weight));
   }
-  const uint32_t* pixels = frame.pixels.data();
-  for (int y = 0; y < h; ++y, out += pitch) {
+  blended_row_.resize(size_t(source_w_));
+}
+
+void WindowScaler::Scale(const Frame& frame, int w, int h, uint32_t* out, int pitch) {
+  spans_.clear();
+  if (w <= 0 || h <= 0 || frame.width <= 0 || frame.height <= 0 ||
+      frame.pixels.size() < size_t(frame.width) * size_t(frame.height))
+    return;
+  Plan(frame, w, h);
+  ScaleRows(frame, out, pitch, nullptr);
+}
+
+const std::vector<WindowScaler::RowSpan>& WindowScaler::ScaleChangedRows(
+    const Frame& frame, int w, int h, uint32_t* out, int pitch, const std::vector<bool>& changed_rows) {
+  if (!PlannedFor(frame, w, h) || changed_rows.size() != size_t(frame.height)) {
+    Scale(frame, w, h, out, pitch);
+  } else {
+    ScaleRows(frame, out, pitch, &changed_rows);
+  }
+  return spans_;
+}
+
+// An output row shows its upper source row, and the lower one where that
+// has weight.
+void WindowScaler::ScaleRows(const Frame& frame, uint32_t* out, int pitch,
+                             const std::vector<bool>* changed_rows) {
+  spans_.clear();
+  for (int y = 0; y < h_; ++y) {
     const Tap& row = rows_[size_t(y)];
-    const uint32_t* upper = pixels + size_t(row.first) * source_w_;
-    const uint32_t* source = upper;
-    if (row.weight != 0 && row.first != row.second) {
-      const uint32_t* lower = pixels + size_t(row.second) * source_w_;
-      for (int x = 0; x < source_w_; ++x) blended_row_[size_t(x)] = Blend(upper[x], lower[x], row.weight);
-      source = blended_row_.data();
+    bool shows_change = !changed_rows || (*changed_rows)[size_t(row.first)] ||
+                        (row.weight != 0 && (*changed_rows)[size_t(row.second)]);
+    if (!shows_change) continue;
+    ScaleRow(frame.pixels.data(), row, out + size_t(y) * size_t(pitch));
+    if (!spans_.empty() && spans_.back().first + spans_.back().count == y) {
+      ++spans_.back().count;
+    } else {
+      spans_.push_back({y, 1});
     }
-    for (int x = 0; x < w; ++x) {
-      const Tap& column = columns_[size_t(x)];
-      out[x] = Blend(source[column.first], source[column.second], column.weight);
-    }
+  }
+}
+
+// The two source rows are blended at the source's width first: the
+// widening after it then blends (or repeats) each column once.
+void WindowScaler::ScaleRow(const uint32_t* pixels, const Tap& row, uint32_t* out) {
+  const uint32_t* source = pixels + size_t(row.first) * size_t(source_w_);
+  if (row.weight != 0 && row.first != row.second) {
+    const uint32_t* lower = pixels + size_t(row.second) * size_t(source_w_);
+    BlendRows(source, lower, row.weight, blended_row_.data(), source_w_);
+    source = blended_row_.data();
+  }
+  Widen(source, out);
+}
+
+void WindowScaler::Widen(const uint32_t* source, uint32_t* out) const {
+  if (column_repeat_ != 0) {
+    RepeatEach(source, source_w_, column_repeat_, out);
+    return;
+  }
+  int x = 0;
+#if defined(__SSE2__)
+  for (; x + 4 <= w_; x += 4) {
+    const Tap* c = &columns_[size_t(x)];
+    __m128i a = _mm_setr_epi32(int(source[c[0].first]), int(source[c[1].first]),
+                               int(source[c[2].first]), int(source[c[3].first]));
+    __m128i b = _mm_setr_epi32(int(source[c[0].second]), int(source[c[1].second]),
+                               int(source[c[2].second]), int(source[c[3].second]));
+    const uint16_t* lanes = column_lanes_.data() + 4 * size_t(x);
+    Store4(out + x, Blend4(a, b, LoadLanes(lanes), LoadLanes(lanes + 8)));
+  }
+#endif
+  for (; x < w_; ++x) {
+    const Tap& column = columns_[size_t(x)];
+    out[x] = Blend(source[column.first], source[column.second], column.weight);
   }
 }
 
