@@ -1,6 +1,8 @@
 #include "platform/frontend/window_scale.h"
 
 #include <algorithm>
+#include <array>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -23,25 +25,22 @@ uint32_t Blend(uint32_t a, uint32_t b, uint32_t weight) {
 }
 
 #if defined(__SSE2__)
-// Blend for four pixels, each byte widened to a 16-bit lane; the weights
-// are lanes too, `take_low` for the first two pixels and `take_high` for
-// the last two. a·(256 - w) + b·w + 128 is at most 65408, so the lanes'
-// unsigned arithmetic is exact.
-__m128i Blend4(__m128i a, __m128i b, __m128i take_low, __m128i take_high) {
+// Blend for four pixels with one weight, each byte widened to a 16-bit
+// lane (`take` holds the weight in every lane). a·(256 - w) + b·w + 128 is
+// at most 65408, so the lanes' unsigned arithmetic is exact.
+__m128i Blend4(__m128i a, __m128i b, __m128i take) {
   const __m128i zero = _mm_setzero_si128();
-  const __m128i whole = _mm_set1_epi16(256), half = _mm_set1_epi16(128);
-  auto blend_lanes = [&](__m128i a16, __m128i b16, __m128i take) {
-    __m128i sum = _mm_add_epi16(_mm_mullo_epi16(a16, _mm_sub_epi16(whole, take)),
-                                _mm_mullo_epi16(b16, take));
+  const __m128i keep = _mm_sub_epi16(_mm_set1_epi16(256), take), half = _mm_set1_epi16(128);
+  auto blend_lanes = [&](__m128i a16, __m128i b16) {
+    __m128i sum = _mm_add_epi16(_mm_mullo_epi16(a16, keep), _mm_mullo_epi16(b16, take));
     return _mm_srli_epi16(_mm_add_epi16(sum, half), 8);
   };
-  __m128i low = blend_lanes(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero), take_low);
-  __m128i high = blend_lanes(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero), take_high);
+  __m128i low = blend_lanes(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero));
+  __m128i high = blend_lanes(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero));
   return _mm_packus_epi16(low, high);
 }
 
 __m128i Load4(const uint32_t* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
-__m128i LoadLanes(const uint16_t* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
 void Store4(uint32_t* at, __m128i pixels) { _mm_storeu_si128(reinterpret_cast<__m128i*>(at), pixels); }
 #endif
 
@@ -51,27 +50,63 @@ void BlendRows(const uint32_t* upper, const uint32_t* lower, uint32_t weight, ui
   int x = 0;
 #if defined(__SSE2__)
   const __m128i take = _mm_set1_epi16(int16_t(weight));
-  for (; x + 4 <= count; x += 4) Store4(out + x, Blend4(Load4(upper + x), Load4(lower + x), take, take));
+  for (; x + 4 <= count; x += 4) Store4(out + x, Blend4(Load4(upper + x), Load4(lower + x), take));
 #endif
   for (; x < count; ++x) out[x] = Blend(upper[x], lower[x], weight);
 }
+
+#if defined(__SSE2__)
+// The lanes of the j-th store when four source pixels are each repeated
+// k times: lane l shows source pixel (4j + l) / k of the four.
+template <int K, int J>
+constexpr int RepeatLanes() {
+  return (4 * J) / K | ((4 * J + 1) / K) << 2 | ((4 * J + 2) / K) << 4 | ((4 * J + 3) / K) << 6;
+}
+
+// Source pixels four at a time, each repeated K times: K stores of four
+// pixels shuffled from the four. Returns how many source pixels it did.
+template <int K>
+int RepeatFourAtATime(const uint32_t* source, int count, uint32_t* out) {
+  int x = 0;
+  for (; x + 4 <= count; x += 4) {
+    const __m128i four = Load4(source + x);
+    uint32_t* group = out + size_t(x) * K;
+    [&]<int... J>(std::integer_sequence<int, J...>) {
+      (Store4(group + 4 * J, _mm_shuffle_epi32(four, RepeatLanes<K, J>())), ...);
+    }(std::make_integer_sequence<int, K>{});
+  }
+  return x;
+}
+
+// Up to eight times: a 4:3 picture up to 2560 pixels wide.
+using RepeatGroups = int (*)(const uint32_t*, int, uint32_t*);
+constexpr auto kRepeatGroups = []<int... K>(std::integer_sequence<int, K...>) {
+  return std::array<RepeatGroups, sizeof...(K)>{&RepeatFourAtATime<K + 1>...};
+}(std::make_integer_sequence<int, 8>{});
+#endif
 
 // Each source pixel `times` times in a row.
 void RepeatEach(const uint32_t* source, int count, int times, uint32_t* out) {
   int x = 0;
 #if defined(__SSE2__)
-  // Four copies a store. A run's last store may reach into the next run,
-  // whose own stores then write over it; only pixels whose stores stay
-  // inside the row go this way.
-  const int stores = (times + 3) / 4;
-  const int end = count * times;
-  for (; x * times + stores * 4 <= end; ++x) {
-    __m128i copies = _mm_set1_epi32(int(source[x]));
-    uint32_t* run = out + size_t(x) * times;
-    for (int s = 0; s < stores; ++s) Store4(run + 4 * s, copies);
-  }
+  if (size_t(times) <= kRepeatGroups.size()) x = kRepeatGroups[size_t(times) - 1](source, count, out);
 #endif
   for (; x < count; ++x) std::fill_n(out + size_t(x) * times, times, source[x]);
+}
+
+// `count` copies of pixel at `at`, where `room` pixels may be written.
+void Fill(uint32_t* at, int count, int room, uint32_t pixel) {
+#if defined(__SSE2__)
+  // Four copies a store; the last may reach past the run, into columns
+  // written after it.
+  const int stores = (count + 3) / 4;
+  if (stores * 4 <= room) {
+    const __m128i copies = _mm_set1_epi32(int(pixel));
+    for (int s = 0; s < stores; ++s) Store4(at + 4 * s, copies);
+    return;
+  }
+#endif
+  std::fill_n(at, count, pixel);
 }
 
 }  // namespace
@@ -108,11 +143,27 @@ void WindowScaler::Plan(const Frame& frame, int w, int h) {
   // A whole multiple samples every enlarged pixel at its centre: no column
   // blends, and each source pixel covers exactly w / source_w columns.
   column_repeat_ = w_ % source_w_ == 0 ? w_ / source_w_ : 0;
-  column_lanes_.resize(size_t(w_) * 4);
-  for (int x = 0; x < w_; ++x) {
-    std::fill_n(column_lanes_.begin() + 4 * x, 4, uint16_t(columns_[size_t(x)].weight));
-  }
+  PlanColumnRuns();
   blended_row_.resize(size_t(source_w_));
+}
+
+// A column that blends nothing (no weight, or both pixels the same source
+// pixel) shows its source pixel as it is; such columns come in runs, one
+// a source pixel, between which the others blend two neighbours.
+void WindowScaler::PlanColumnRuns() {
+  column_runs_.clear();
+  blended_columns_.clear();
+  for (int x = 0; x < w_; ++x) {
+    const Tap& column = columns_[size_t(x)];
+    if (column.weight != 0 && column.first != column.second) {
+      blended_columns_.push_back(x);
+    } else if (!column_runs_.empty() && column_runs_.back().source == column.first &&
+               column_runs_.back().first_column + column_runs_.back().count == x) {
+      ++column_runs_.back().count;
+    } else {
+      column_runs_.push_back({x, 1, column.first});
+    }
+  }
 }
 
 void WindowScaler::Scale(const Frame& frame, int w, int h, uint32_t* out, int pitch) {
@@ -170,19 +221,12 @@ void WindowScaler::Widen(const uint32_t* source, uint32_t* out) const {
     RepeatEach(source, source_w_, column_repeat_, out);
     return;
   }
-  int x = 0;
-#if defined(__SSE2__)
-  for (; x + 4 <= w_; x += 4) {
-    const Tap* c = &columns_[size_t(x)];
-    __m128i a = _mm_setr_epi32(int(source[c[0].first]), int(source[c[1].first]),
-                               int(source[c[2].first]), int(source[c[3].first]));
-    __m128i b = _mm_setr_epi32(int(source[c[0].second]), int(source[c[1].second]),
-                               int(source[c[2].second]), int(source[c[3].second]));
-    const uint16_t* lanes = column_lanes_.data() + 4 * size_t(x);
-    Store4(out + x, Blend4(a, b, LoadLanes(lanes), LoadLanes(lanes + 8)));
+  // The runs first, in order: a run's stores may reach into the next run
+  // or into the blended columns, which are written after it.
+  for (const ColumnRun& run : column_runs_) {
+    Fill(out + run.first_column, run.count, w_ - run.first_column, source[run.source]);
   }
-#endif
-  for (; x < w_; ++x) {
+  for (int x : blended_columns_) {
     const Tap& column = columns_[size_t(x)];
     out[x] = Blend(source[column.first], source[column.second], column.weight);
   }

@@ -35,7 +35,13 @@ class WindowScaler {
     int first, second;
     uint32_t weight;
   };
+  // Output columns [first_column, first_column + count) that all show
+  // source pixel `source` unblended.
+  struct ColumnRun {
+    int first_column, count, source;
+  };
   static void PlanTaps(int source, int target, std::vector<Tap>& taps);
+  void PlanColumnRuns();
   bool PlannedFor(const Frame& frame, int w, int h) const;
   void Plan(const Frame& frame, int w, int h);
   void ScaleRows(const Frame& frame, uint32_t* out, int pitch, const std::vector<bool>* changed_rows);
@@ -47,9 +53,9 @@ class WindowScaler {
   // Each source pixel repeated this many times makes an output row exactly
   // (the width is a whole multiple); 0 when columns blend.
   int column_repeat_ = 0;
-  // The columns' weights, four 16-bit lanes a pixel, for blending four
-  // output pixels at a time.
-  std::vector<uint16_t> column_lanes_;
+  // Otherwise: the columns that show a source pixel as it is, and the rest.
+  std::vector<ColumnRun> column_runs_;
+  std::vector<int> blended_columns_;
   std::vector<uint32_t> blended_row_;
   std::vector<RowSpan> spans_;
 };

@@ -104,15 +104,17 @@ TEST(WindowScalerTest, AFractionalScaleBlendsOnlyNeighbouringRows) {
   EXPECT_EQ(out[719 * 3], 0xFF00FF00);
 }
 
-// Whole multiples across or not, larger or smaller than the frame, the text
-// screen's size too; and nothing written beyond each row's width.
+// Whole multiples across or not (from one to ten times), larger or smaller
+// than the frame, the text screen's size too; and nothing written beyond
+// each row's width.
 TEST(WindowScalerTest, EverySizeGivesTheBytesOfOneBlendPerPixel) {
   struct Case {
     int source_w, source_h, w, h;
   };
   for (Case c : {Case{320, 200, 960, 720}, {320, 200, 1440, 1080}, {320, 200, 1280, 960},
                  {320, 200, 320, 200}, {320, 200, 961, 721}, {320, 200, 200, 150},
-                 {320, 200, 7, 5}, {640, 400, 960, 720}, {640, 400, 1920, 1440}}) {
+                 {320, 200, 7, 5}, {64, 40, 320, 240}, {80, 50, 640, 480}, {64, 40, 640, 480},
+                 {7, 5, 21, 15}, {640, 400, 960, 720}, {640, 400, 1920, 1440}}) {
     SCOPED_TRACE(std::to_string(c.source_w) + "x" + std::to_string(c.source_h) + " to " +
                  std::to_string(c.w) + "x" + std::to_string(c.h));
     Frame frame = Noise(c.source_w, c.source_h, uint32_t(c.w * 7 + c.h));
