@@ -44,6 +44,9 @@ constexpr std::chrono::milliseconds kInputPollInterval{10};
 constexpr int kLongestEventWaitMs = 250;
 
 // The speaker through SDL audio, a steady 45 ms behind the machine clock.
+// Through a long silence SDL's audio thread waits in the callback for the
+// next change instead of asking for a buffer of silence about 94 times a
+// second (SDL's own pause leaves the thread running at that rate).
 class SpeakerAudio final : public SpeakerSink {
  public:
   static constexpr Nanos kLatency = 45 * kMillisecond;
@@ -70,7 +73,10 @@ class SpeakerAudio final : public SpeakerSink {
     return true;
   }
 
+  // SDL's closing takes the lock that a waiting callback holds: the wait
+  // is ended first.
   void Close() {
+    feed_.Release();
     if (device_ != 0) SDL_CloseAudioDevice(device_);
     device_ = 0;
   }
@@ -79,6 +85,7 @@ class SpeakerAudio final : public SpeakerSink {
 
  private:
   void Fill(int16_t* out, int count) {
+    feed_.WaitForSound();
     samples_.clear();
     feed_.Render(machine_.Now(), count, samples_);
     std::copy(samples_.begin(), samples_.end(), out);
