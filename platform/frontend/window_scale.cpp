@@ -25,23 +25,34 @@ uint32_t Blend(uint32_t a, uint32_t b, uint32_t weight) {
 }
 
 #if defined(__SSE2__)
-// Blend for four pixels with one weight, each byte widened to a 16-bit
-// lane (`take` holds the weight in every lane). a·(256 - w) + b·w + 128 is
-// at most 65408, so the lanes' unsigned arithmetic is exact.
-__m128i Blend4(__m128i a, __m128i b, __m128i take) {
+// Blend for four pixels, each byte widened to a 16-bit lane; the weights
+// are lanes too, four a pixel: `take_low` for the first two pixels,
+// `take_high` for the last two. a·(256 - w) + b·w + 128 is at most 65408,
+// so the lanes' unsigned arithmetic is exact.
+__m128i Blend4(__m128i a, __m128i b, __m128i take_low, __m128i take_high) {
   const __m128i zero = _mm_setzero_si128();
-  const __m128i keep = _mm_sub_epi16(_mm_set1_epi16(256), take), half = _mm_set1_epi16(128);
-  auto blend_lanes = [&](__m128i a16, __m128i b16) {
-    __m128i sum = _mm_add_epi16(_mm_mullo_epi16(a16, keep), _mm_mullo_epi16(b16, take));
+  const __m128i whole = _mm_set1_epi16(256), half = _mm_set1_epi16(128);
+  auto blend_lanes = [&](__m128i a16, __m128i b16, __m128i take) {
+    __m128i sum = _mm_add_epi16(_mm_mullo_epi16(a16, _mm_sub_epi16(whole, take)),
+                                _mm_mullo_epi16(b16, take));
     return _mm_srli_epi16(_mm_add_epi16(sum, half), 8);
   };
-  __m128i low = blend_lanes(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero));
-  __m128i high = blend_lanes(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero));
+  __m128i low = blend_lanes(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero), take_low);
+  __m128i high = blend_lanes(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero), take_high);
   return _mm_packus_epi16(low, high);
 }
 
 __m128i Load4(const uint32_t* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
+__m128i LoadLanes(const uint16_t* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
 void Store4(uint32_t* at, __m128i pixels) { _mm_storeu_si128(reinterpret_cast<__m128i*>(at), pixels); }
+// Source pixels `first` and `first + 1` in the two low lanes.
+__m128i LoadPair(const uint32_t* first) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(first)); }
+
+// Lanes {0, 2} of `low` and of `high` (evens) or {1, 3} (odds).
+template <int Lanes>
+__m128i PickLanes(__m128i low, __m128i high) {
+  return _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(low), _mm_castsi128_ps(high), Lanes));
+}
 #endif
 
 // Two source rows blended with one weight, pixel by pixel.
@@ -50,7 +61,9 @@ void BlendRows(const uint32_t* upper, const uint32_t* lower, uint32_t weight, ui
   int x = 0;
 #if defined(__SSE2__)
   const __m128i take = _mm_set1_epi16(int16_t(weight));
-  for (; x + 4 <= count; x += 4) Store4(out + x, Blend4(Load4(upper + x), Load4(lower + x), take));
+  for (; x + 4 <= count; x += 4) {
+    Store4(out + x, Blend4(Load4(upper + x), Load4(lower + x), take, take));
+  }
 #endif
   for (; x < count; ++x) out[x] = Blend(upper[x], lower[x], weight);
 }
@@ -72,7 +85,7 @@ int RepeatFourAtATime(const uint32_t* source, int count, uint32_t* out) {
     const __m128i four = Load4(source + x);
     uint32_t* group = out + size_t(x) * K;
     [&]<int... J>(std::integer_sequence<int, J...>) {
-      (Store4(group + 4 * J, _mm_shuffle_epi32(four, RepeatLanes<K, J>())), ...);
+      (Store4(group + 4 * J, _mm_shuffle_epi32(four, (RepeatLanes<K, J>()))), ...);
     }(std::make_integer_sequence<int, K>{});
   }
   return x;
@@ -92,21 +105,6 @@ void RepeatEach(const uint32_t* source, int count, int times, uint32_t* out) {
   if (size_t(times) <= kRepeatGroups.size()) x = kRepeatGroups[size_t(times) - 1](source, count, out);
 #endif
   for (; x < count; ++x) std::fill_n(out + size_t(x) * times, times, source[x]);
-}
-
-// `count` copies of pixel at `at`, where `room` pixels may be written.
-void Fill(uint32_t* at, int count, int room, uint32_t pixel) {
-#if defined(__SSE2__)
-  // Four copies a store; the last may reach past the run, into columns
-  // written after it.
-  const int stores = (count + 3) / 4;
-  if (stores * 4 <= room) {
-    const __m128i copies = _mm_set1_epi32(int(pixel));
-    for (int s = 0; s < stores; ++s) Store4(at + 4 * s, copies);
-    return;
-  }
-#endif
-  std::fill_n(at, count, pixel);
 }
 
 }  // namespace
@@ -149,21 +147,27 @@ void WindowScaler::Plan(const Frame& frame, int w, int h) {
 
 // A column that blends nothing (no weight, or both pixels the same source
 // pixel) shows its source pixel as it is; such columns come in runs, one
-// a source pixel, between which the others blend two neighbours.
+// a source pixel, between which the others blend two neighbours (the
+// enlargement puts only neighbours side by side).
 void WindowScaler::PlanColumnRuns() {
   column_runs_.clear();
   blended_columns_.clear();
+  blended_lanes_.clear();
+  int longest_run = 0;
   for (int x = 0; x < w_; ++x) {
     const Tap& column = columns_[size_t(x)];
     if (column.weight != 0 && column.first != column.second) {
-      blended_columns_.push_back(x);
+      blended_columns_.push_back({x, column.first, column.weight});
+      blended_lanes_.insert(blended_lanes_.end(), 4, uint16_t(column.weight));
     } else if (!column_runs_.empty() && column_runs_.back().source == column.first &&
                column_runs_.back().first_column + column_runs_.back().count == x) {
-      ++column_runs_.back().count;
+      longest_run = std::max(longest_run, ++column_runs_.back().count);
     } else {
       column_runs_.push_back({x, 1, column.first});
+      longest_run = std::max(longest_run, 1);
     }
   }
+  run_stores_ = (longest_run + 3) / 4;
 }
 
 void WindowScaler::Scale(const Frame& frame, int w, int h, uint32_t* out, int pitch) {
@@ -221,14 +225,52 @@ void WindowScaler::Widen(const uint32_t* source, uint32_t* out) const {
     RepeatEach(source, source_w_, column_repeat_, out);
     return;
   }
-  // The runs first, in order: a run's stores may reach into the next run
-  // or into the blended columns, which are written after it.
-  for (const ColumnRun& run : column_runs_) {
-    Fill(out + run.first_column, run.count, w_ - run.first_column, source[run.source]);
+  FillRuns(source, out);
+  BlendColumns(source, out);
+}
+
+// Every run takes as many stores of four copies as the longest, so that
+// the count does not vary from run to run: the stores reach past a short
+// run into the next run, written after it, or into blended columns,
+// written after all runs. Only the runs near the row's end are filled to
+// their length.
+void WindowScaler::FillRuns(const uint32_t* source, uint32_t* out) const {
+  size_t i = 0;
+#if defined(__SSE2__)
+  for (; i < column_runs_.size() && column_runs_[i].first_column + 4 * run_stores_ <= w_; ++i) {
+    const __m128i copies = _mm_set1_epi32(int(source[column_runs_[i].source]));
+    uint32_t* run = out + column_runs_[i].first_column;
+    for (int s = 0; s < run_stores_; ++s) Store4(run + 4 * s, copies);
   }
-  for (int x : blended_columns_) {
-    const Tap& column = columns_[size_t(x)];
-    out[x] = Blend(source[column.first], source[column.second], column.weight);
+#endif
+  for (; i < column_runs_.size(); ++i) {
+    const ColumnRun& run = column_runs_[i];
+    std::fill_n(out + run.first_column, run.count, source[run.source]);
+  }
+}
+
+// Blended columns four at a time: each pair of neighbours loaded as one,
+// the four left pixels and the four right ones picked out of the pairs.
+void WindowScaler::BlendColumns(const uint32_t* source, uint32_t* out) const {
+  size_t i = 0;
+#if defined(__SSE2__)
+  for (; i + 4 <= blended_columns_.size(); i += 4) {
+    const BlendedColumn* c = &blended_columns_[i];
+    __m128i low = _mm_unpacklo_epi64(LoadPair(source + c[0].first), LoadPair(source + c[1].first));
+    __m128i high = _mm_unpacklo_epi64(LoadPair(source + c[2].first), LoadPair(source + c[3].first));
+    const uint16_t* lanes = blended_lanes_.data() + 4 * i;
+    __m128i blended = Blend4(PickLanes<_MM_SHUFFLE(2, 0, 2, 0)>(low, high),
+                             PickLanes<_MM_SHUFFLE(3, 1, 3, 1)>(low, high), LoadLanes(lanes),
+                             LoadLanes(lanes + 8));
+    for (int k = 0; k < 4; ++k) {
+      out[c[k].x] = uint32_t(_mm_cvtsi128_si32(blended));
+      blended = _mm_srli_si128(blended, 4);
+    }
+  }
+#endif
+  for (; i < blended_columns_.size(); ++i) {
+    const BlendedColumn& c = blended_columns_[i];
+    out[c.x] = Blend(source[c.first], source[c.first + 1], c.weight);
   }
 }
 

@@ -40,6 +40,11 @@ class WindowScaler {
   struct ColumnRun {
     int first_column, count, source;
   };
+  // An output column between source pixels first and first + 1.
+  struct BlendedColumn {
+    int x, first;
+    uint32_t weight;
+  };
   static void PlanTaps(int source, int target, std::vector<Tap>& taps);
   void PlanColumnRuns();
   bool PlannedFor(const Frame& frame, int w, int h) const;
@@ -47,15 +52,21 @@ class WindowScaler {
   void ScaleRows(const Frame& frame, uint32_t* out, int pitch, const std::vector<bool>* changed_rows);
   void ScaleRow(const uint32_t* pixels, const Tap& row, uint32_t* out);
   void Widen(const uint32_t* source, uint32_t* out) const;
+  void FillRuns(const uint32_t* source, uint32_t* out) const;
+  void BlendColumns(const uint32_t* source, uint32_t* out) const;
 
   int source_w_ = 0, source_h_ = 0, w_ = 0, h_ = 0;
   std::vector<Tap> columns_, rows_;
   // Each source pixel repeated this many times makes an output row exactly
   // (the width is a whole multiple); 0 when columns blend.
   int column_repeat_ = 0;
-  // Otherwise: the columns that show a source pixel as it is, and the rest.
+  // Otherwise: the columns that show a source pixel as it is, with the
+  // stores of four that fill the longest run, and the rest, with their
+  // weights as four 16-bit lanes a column.
   std::vector<ColumnRun> column_runs_;
-  std::vector<int> blended_columns_;
+  int run_stores_ = 0;
+  std::vector<BlendedColumn> blended_columns_;
+  std::vector<uint16_t> blended_lanes_;
   std::vector<uint32_t> blended_row_;
   std::vector<RowSpan> spans_;
 };
