@@ -143,6 +143,7 @@ void WindowScaler::Plan(const Frame& frame, int w, int h) {
   column_repeat_ = w_ % source_w_ == 0 ? w_ / source_w_ : 0;
   PlanColumnRuns();
   blended_row_.resize(size_t(source_w_));
+  widened_row_.resize(size_t(w_));
 }
 
 // A column that blends nothing (no weight, or both pixels the same source
@@ -220,13 +221,17 @@ void WindowScaler::ScaleRow(const uint32_t* pixels, const Tap& row, uint32_t* ou
   Widen(source, out);
 }
 
-void WindowScaler::Widen(const uint32_t* source, uint32_t* out) const {
+void WindowScaler::Widen(const uint32_t* source, uint32_t* out) {
   if (column_repeat_ != 0) {
     RepeatEach(source, source_w_, column_repeat_, out);
     return;
   }
-  FillRuns(source, out);
-  BlendColumns(source, out);
+  // The runs' overlapping stores and the scattered blends go to a row that
+  // stays in the cache; the picture (the window's surface, which the
+  // display reads) gets it in one plain copy.
+  FillRuns(source, widened_row_.data());
+  BlendColumns(source, widened_row_.data());
+  std::copy_n(widened_row_.data(), w_, out);
 }
 
 // Every run takes as many stores of four copies as the longest, so that
@@ -235,30 +240,29 @@ void WindowScaler::Widen(const uint32_t* source, uint32_t* out) const {
 // written after all runs. Only the runs near the row's end are filled to
 // their length.
 void WindowScaler::FillRuns(const uint32_t* source, uint32_t* out) const {
-  size_t i = 0;
+  // Locals: the stores through `out` could otherwise be members.
+  const ColumnRun* run = column_runs_.data();
+  const ColumnRun* const end = run + column_runs_.size();
 #if defined(__SSE2__)
-  for (; i < column_runs_.size() && column_runs_[i].first_column + 4 * run_stores_ <= w_; ++i) {
-    const __m128i copies = _mm_set1_epi32(int(source[column_runs_[i].source]));
-    uint32_t* run = out + column_runs_[i].first_column;
-    for (int s = 0; s < run_stores_; ++s) Store4(run + 4 * s, copies);
+  const int stores = run_stores_, reach = w_ - 4 * stores;
+  for (; run != end && run->first_column <= reach; ++run) {
+    const __m128i copies = _mm_set1_epi32(int(source[run->source]));
+    uint32_t* at = out + run->first_column;
+    for (int s = 0; s < stores; ++s) Store4(at + 4 * s, copies);
   }
 #endif
-  for (; i < column_runs_.size(); ++i) {
-    const ColumnRun& run = column_runs_[i];
-    std::fill_n(out + run.first_column, run.count, source[run.source]);
-  }
+  for (; run != end; ++run) std::fill_n(out + run->first_column, run->count, source[run->source]);
 }
 
 // Blended columns four at a time: each pair of neighbours loaded as one,
 // the four left pixels and the four right ones picked out of the pairs.
 void WindowScaler::BlendColumns(const uint32_t* source, uint32_t* out) const {
-  size_t i = 0;
+  const BlendedColumn* c = blended_columns_.data();
+  const BlendedColumn* const end = c + blended_columns_.size();
 #if defined(__SSE2__)
-  for (; i + 4 <= blended_columns_.size(); i += 4) {
-    const BlendedColumn* c = &blended_columns_[i];
+  for (const uint16_t* lanes = blended_lanes_.data(); end - c >= 4; c += 4, lanes += 16) {
     __m128i low = _mm_unpacklo_epi64(LoadPair(source + c[0].first), LoadPair(source + c[1].first));
     __m128i high = _mm_unpacklo_epi64(LoadPair(source + c[2].first), LoadPair(source + c[3].first));
-    const uint16_t* lanes = blended_lanes_.data() + 4 * i;
     __m128i blended = Blend4(PickLanes<_MM_SHUFFLE(2, 0, 2, 0)>(low, high),
                              PickLanes<_MM_SHUFFLE(3, 1, 3, 1)>(low, high), LoadLanes(lanes),
                              LoadLanes(lanes + 8));
@@ -268,10 +272,7 @@ void WindowScaler::BlendColumns(const uint32_t* source, uint32_t* out) const {
     }
   }
 #endif
-  for (; i < blended_columns_.size(); ++i) {
-    const BlendedColumn& c = blended_columns_[i];
-    out[c.x] = Blend(source[c.first], source[c.first + 1], c.weight);
-  }
+  for (; c != end; ++c) out[c->x] = Blend(source[c->first], source[c->first + 1], c->weight);
 }
 
 }  // namespace pc

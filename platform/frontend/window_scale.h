@@ -51,7 +51,7 @@ class WindowScaler {
   void Plan(const Frame& frame, int w, int h);
   void ScaleRows(const Frame& frame, uint32_t* out, int pitch, const std::vector<bool>* changed_rows);
   void ScaleRow(const uint32_t* pixels, const Tap& row, uint32_t* out);
-  void Widen(const uint32_t* source, uint32_t* out) const;
+  void Widen(const uint32_t* source, uint32_t* out);
   void FillRuns(const uint32_t* source, uint32_t* out) const;
   void BlendColumns(const uint32_t* source, uint32_t* out) const;
 
@@ -67,7 +67,7 @@ class WindowScaler {
   int run_stores_ = 0;
   std::vector<BlendedColumn> blended_columns_;
   std::vector<uint16_t> blended_lanes_;
-  std::vector<uint32_t> blended_row_;
+  std::vector<uint32_t> blended_row_, widened_row_;
   std::vector<RowSpan> spans_;
 };
 
