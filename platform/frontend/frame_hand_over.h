@@ -3,15 +3,19 @@
 // says when nothing can have changed, and a frame whose generation moved
 // but whose picture came out the same (a program that drew the same
 // pixels again) is dropped by comparing it with the last one handed over.
-// So the window presents a picture once, however long it stays.
+// So the window presents a picture once, however long it stays. The
+// comparison goes row by row, and the window learns which rows changed
+// since the frame it took before, so that it redraws only those.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 #include "platform/vga/frame.h"
 
@@ -21,13 +25,20 @@ class FrameHandOver final : public FrameSink {
  public:
   void OnFrame(const Frame& frame) override {
     if (frame.generation == last_.generation && !last_.pixels.empty()) return;
-    bool same_picture = frame.width == last_.width && frame.pixels == last_.pixels;
     last_.generation = frame.generation;
-    if (same_picture) return;
+    if (!MarkChangedRows(frame)) return;
     last_ = frame;
     {
       std::lock_guard lock(mutex_);
       latest_ = frame;
+      // Rows that changed in frames the window never took count as well.
+      if (fresh_ && changed_since_taken_.size() == changed_.size()) {
+        for (size_t y = 0; y < changed_.size(); ++y) {
+          if (changed_[y]) changed_since_taken_[y] = true;
+        }
+      } else {
+        changed_since_taken_ = changed_;
+      }
       fresh_ = true;
     }
     Wake();
@@ -56,23 +67,46 @@ class FrameHandOver final : public FrameSink {
     woken_ = false;
   }
 
-  // The newest frame, if one came since the last call.
-  bool Take(Frame& out) {
+  // The newest frame, if one came since the last call, and which of its
+  // rows differ from the frame taken then (all of them for the first frame
+  // and after a change of size).
+  bool Take(Frame& out, std::vector<bool>& changed_rows) {
     std::lock_guard lock(mutex_);
     if (!fresh_) return false;
     out.width = latest_.width;
     out.height = latest_.height;
     out.generation = latest_.generation;
     out.pixels.swap(latest_.pixels);
+    changed_rows.swap(changed_since_taken_);
     fresh_ = false;
     return true;
   }
 
  private:
-  Frame last_;  // program thread only
+  // Marks in changed_ the rows of frame that differ from last_; false when
+  // none does.
+  bool MarkChangedRows(const Frame& frame) {
+    const size_t rows = size_t(frame.height), width = size_t(frame.width);
+    bool same_size = frame.width == last_.width && frame.height == last_.height &&
+                     frame.pixels.size() == last_.pixels.size() && frame.pixels.size() == rows * width;
+    changed_.assign(rows, !same_size);
+    if (!same_size) return true;
+    bool any = false;
+    for (size_t y = 0; y < rows; ++y) {
+      const uint32_t* now = frame.pixels.data() + y * width;
+      changed_[y] = !std::equal(now, now + width, last_.pixels.data() + y * width);
+      any |= changed_[y];
+    }
+    return any;
+  }
+
+  // Program thread only.
+  Frame last_;
+  std::vector<bool> changed_;
   std::mutex mutex_;
   std::condition_variable arrived_;
   Frame latest_;
+  std::vector<bool> changed_since_taken_;
   bool fresh_ = false;
   bool woken_ = false;
   std::function<void()> signal_;

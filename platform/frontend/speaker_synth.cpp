@@ -113,29 +113,62 @@ void SpeakerSynth::Finish(Nanos until, std::vector<int16_t>& out) {
 }
 
 void SpeakerFeed::Queue(const SpeakerChange& change) {
-  std::lock_guard lock(mutex_);
-  queue_.push_back(change);
+  {
+    std::lock_guard lock(mutex_);
+    queue_.push_back(change);
+  }
+  changed_.notify_one();
 }
 
 void SpeakerFeed::Render(Nanos machine_now, int count, std::vector<int16_t>& out) {
   SpeakerSynth& synth = *synth_;
+  {
+    std::lock_guard lock(mutex_);
+    taken_.swap(queue_);
+  }
   // Where the end of this buffer should sit in machine time, and the
-  // offset from machine time to the synthesiser's timeline.
+  // offset from machine time to the synthesiser's timeline. A change that
+  // ends a rest places the timeline anew: nothing sounds that the jump
+  // could disturb, and the device may have stopped asking for buffers
+  // meanwhile (WaitForSound).
   Nanos buffer = Nanos(count) * kSecond / synth.sample_rate();
   Nanos wanted = synth.RenderedTime() + buffer - (machine_now - latency_);
-  if (!synced_ || std::llabs(wanted - offset_) > resync_limit_) {
+  bool ends_rest = RestedLongEnough() && !taken_.empty();
+  if (!synced_ || ends_rest || std::llabs(wanted - offset_) > resync_limit_) {
     offset_ = wanted;
     synced_ = true;
   }
+  for (SpeakerChange change : taken_) {
+    change.time += offset_;
+    synth.Change(change);
+  }
+  taken_.clear();
+  synth.RenderSamples(count, out);
+  resting_samples_ = synth.AtRest() ? resting_samples_ + count : 0;
+}
+
+bool SpeakerFeed::RestedLongEnough() const {
+  return synth_ && resting_samples_ >= kRestBeforeWaiting * synth_->sample_rate() / kSecond;
+}
+
+bool SpeakerFeed::Resting() {
+  std::lock_guard lock(mutex_);
+  return RestedLongEnough() && queue_.empty();
+}
+
+void SpeakerFeed::WaitForSound() {
+  if (!RestedLongEnough()) return;
+  std::unique_lock lock(mutex_);
+  if (!queue_.empty() || released_) return;
+  changed_.wait(lock, [this] { return !queue_.empty() || released_; });
+}
+
+void SpeakerFeed::Release() {
   {
     std::lock_guard lock(mutex_);
-    for (SpeakerChange change : queue_) {
-      change.time += offset_;
-      synth.Change(change);
-    }
-    queue_.clear();
+    released_ = true;
   }
-  synth.RenderSamples(count, out);
+  changed_.notify_all();
 }
 
 }  // namespace pc

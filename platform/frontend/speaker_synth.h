@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -41,6 +42,9 @@ class SpeakerSynth {
 
   // The machine time of the next sample Render gives.
   Nanos RenderedTime() const;
+  // The speaker is off and every step has been played out: until the next
+  // change, every sample is 0.
+  bool AtRest() const { return !on_ && pending_.empty(); }
   int sample_rate() const { return rate_; }
 
  private:
@@ -67,8 +71,16 @@ class SpeakerSynth {
 // device's sample timeline `latency` behind the machine clock, so that a
 // change made now is heard after a small and steady delay, and catches up
 // at once when the two drift apart by more than `resync_limit`.
+//
+// A device thread that may block (SDL's) need not wake for every buffer of
+// a long silence: once the speaker has rested for kRestBeforeWaiting, with
+// everything queued played, WaitForSound holds it until the next change.
+// The change that ends a rest places the timeline anew, so it is heard
+// after the same delay as any other, however long the device waited.
 class SpeakerFeed {
  public:
+  static constexpr Nanos kRestBeforeWaiting = 500 * kMillisecond;
+
   SpeakerFeed(Nanos latency, Nanos resync_limit)
       : latency_(latency), resync_limit_(resync_limit) {}
 
@@ -80,14 +92,30 @@ class SpeakerFeed {
   // From the device's thread: the next `count` samples, for a machine clock
   // that reads `machine_now`.
   void Render(Nanos machine_now, int count, std::vector<int16_t>& out);
+  // From the device's thread: the speaker has rested for
+  // kRestBeforeWaiting and no change waits, so the buffers to come are
+  // silence.
+  bool Resting();
+  // From the device's thread, before a Render: while Resting, waits for a
+  // change or Release.
+  void WaitForSound();
+  // Ends every wait, now and later (the device is closing).
+  void Release();
 
  private:
+  bool RestedLongEnough() const;
+
   Nanos latency_, resync_limit_;
   std::mutex mutex_;
+  std::condition_variable changed_;
   std::vector<SpeakerChange> queue_;
-  std::optional<SpeakerSynth> synth_;  // device thread only once started
+  bool released_ = false;
+  // Device thread only once started.
+  std::vector<SpeakerChange> taken_;   // the queue, taken for one buffer
+  std::optional<SpeakerSynth> synth_;
   Nanos offset_ = 0;                   // machine time to the synth's timeline
   bool synced_ = false;
+  int64_t resting_samples_ = 0;        // rendered at rest, in a row
 };
 
 }  // namespace pc

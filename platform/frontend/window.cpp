@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -18,7 +19,6 @@
 
 #include "platform/frontend/frame_hand_over.h"
 #include "platform/frontend/frontend.h"
-#include "platform/frontend/picture.h"
 #include "platform/frontend/report.h"
 #include "platform/frontend/sdl_keymap.h"
 #include "platform/frontend/session.h"
@@ -26,7 +26,7 @@
 #include "platform/frontend/speaker_synth.h"
 #include "platform/frontend/window_capture.h"
 #include "platform/frontend/window_manager.h"
-#include "platform/frontend/window_scale.h"
+#include "platform/frontend/window_picture.h"
 #include "platform/frontend/x_connection.h"
 
 namespace pc {
@@ -44,6 +44,9 @@ constexpr std::chrono::milliseconds kInputPollInterval{10};
 constexpr int kLongestEventWaitMs = 250;
 
 // The speaker through SDL audio, a steady 45 ms behind the machine clock.
+// Through a long silence SDL's audio thread waits in the callback for the
+// next change instead of asking for a buffer of silence about 94 times a
+// second (SDL's own pause leaves the thread running at that rate).
 class SpeakerAudio final : public SpeakerSink {
  public:
   static constexpr Nanos kLatency = 45 * kMillisecond;
@@ -70,7 +73,10 @@ class SpeakerAudio final : public SpeakerSink {
     return true;
   }
 
+  // SDL's closing takes the lock that a waiting callback holds: the wait
+  // is ended first.
   void Close() {
+    feed_.Release();
     if (device_ != 0) SDL_CloseAudioDevice(device_);
     device_ = 0;
   }
@@ -79,6 +85,7 @@ class SpeakerAudio final : public SpeakerSink {
 
  private:
   void Fill(int16_t* out, int count) {
+    feed_.WaitForSound();
     samples_.clear();
     feed_.Render(machine_.Now(), count, samples_);
     std::copy(samples_.begin(), samples_.end(), out);
@@ -94,12 +101,13 @@ class Window {
  public:
   Window(const FrontendOptions& options, Pc& pc) : options_(options), pc_(pc) {}
   ~Window() {
-    // On a display that is gone SDL would wait for ever for the window's end.
-    if (DisplayConnectionLost()) return;
-    if (final_) SDL_DestroyTexture(final_);
-    if (prescaled_) SDL_DestroyTexture(prescaled_);
-    if (texture_) SDL_DestroyTexture(texture_);
-    if (renderer_) SDL_DestroyRenderer(renderer_);
+    // On a display that is gone SDL would wait for ever for the window's
+    // end: what SDL made is left to the process's end.
+    if (DisplayConnectionLost()) {
+      (void)picture_.release();
+      return;
+    }
+    picture_.reset();
     if (window_) SDL_DestroyWindow(window_);
   }
 
@@ -109,7 +117,8 @@ class Window {
                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window_) return false;
     WatchDisplayConnection(window_, [this] { pc_.machine().RequestStop(); });
-    return OpenRenderer();
+    picture_ = OpenWindowPicture(window_, options_.integer_scale_only);
+    return picture_ != nullptr;
   }
 
   // The screenshot and recording keys go there.
@@ -138,15 +147,11 @@ class Window {
       }
       if (have_event) redraw |= Handle(event);
       while (SDL_PollEvent(&event)) redraw |= Handle(event);
-      if (frames.Take(frame_)) {
-        Upload();
-        redraw = true;
-      }
+      bool fresh = frames.Take(frame_, changed_rows_);
       UpdateMouseCapture();
-      if (redraw && (texture_ || (scale_on_cpu_ && !frame_.pixels.empty()))) {
-        Draw();
-        redraw = false;
-      }
+      if (frame_.pixels.empty() || !(redraw || fresh)) continue;
+      picture_->Show(frame_, redraw ? nullptr : &changed_rows_);
+      redraw = false;
     }
   }
 
@@ -273,139 +278,12 @@ class Window {
     }
   }
 
-  // A renderer with a graphics processor behind it scales the picture
-  // itself; where OpenGL is only a software rasteriser (virtual machines,
-  // remote desktops, no GPU driver) its scaling costs far more than the
-  // scaler's, so SDL's software renderer takes a picture made at its final
-  // size and only copies it.
-  bool OpenRenderer() {
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (renderer_ && RasterisesInSoftware(renderer_)) {
-      SDL_DestroyRenderer(renderer_);
-      renderer_ = nullptr;
-    }
-    if (!renderer_) {
-      // The window's own surface, not one that SDL would draw through
-      // OpenGL again.
-      SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-      renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    }
-    if (!renderer_) return false;
-    SDL_RendererInfo info{};
-    scale_on_cpu_ = SDL_GetRendererInfo(renderer_, &info) == 0 &&
-                    std::strcmp(info.name, "software") == 0;
-    return true;
-  }
-
-  // An OpenGL renderer whose driver names itself a software one (Mesa's
-  // llvmpipe, softpipe, swrast). A renderer the user chose
-  // (SDL_RENDER_DRIVER) is kept.
-  static bool RasterisesInSoftware(SDL_Renderer* renderer) {
-    if (std::getenv("SDL_RENDER_DRIVER")) return false;
-    SDL_RendererInfo info{};
-    if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0)
-      return false;
-    using GetString = const unsigned char* (*)(unsigned);
-    constexpr unsigned kGlRenderer = 0x1F01;
-    auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-    const unsigned char* name = get_string ? get_string(kGlRenderer) : nullptr;
-    if (!name) return false;
-    std::string text(reinterpret_cast<const char*>(name));
-    for (const char* software : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"}) {
-      if (text.find(software) != std::string::npos) return true;
-    }
-    return false;
-  }
-
-  void Upload() {
-    if (scale_on_cpu_) {
-      picture_stale_ = true;
-      return;
-    }
-    if (!texture_ || frame_.width != texture_w_ || frame_.height != texture_h_) {
-      if (texture_) SDL_DestroyTexture(texture_);
-      texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                   SDL_TEXTUREACCESS_STREAMING, frame_.width, frame_.height);
-      SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
-      texture_w_ = frame_.width;
-      texture_h_ = frame_.height;
-    }
-    SDL_UpdateTexture(texture_, nullptr, frame_.pixels.data(), frame_.width * 4);
-  }
-
-  // Crisp pixels at any size: an integer nearest-neighbour enlargement to
-  // at least the final size, then one smooth scale down to it.
-  void Draw() {
-    int area_w = 0, area_h = 0;
-    SDL_GetRendererOutputSize(renderer_, &area_w, &area_h);
-    Placement place = PlacePicture(frame_.width, area_w, area_h, options_.integer_scale_only);
-    SDL_Rect dest{place.x, place.y, place.w, place.h};
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    SDL_Texture* source = scale_on_cpu_                 ? ScaledOnCpu(dest)
-                          : options_.integer_scale_only ? texture_
-                                                        : Prescale(dest);
-    SDL_RenderCopy(renderer_, source, nullptr, &dest);
-    SDL_RenderPresent(renderer_);
-  }
-
-  // The picture at the size of `dest`, made again only when the frame or
-  // the size changed.
-  SDL_Texture* ScaledOnCpu(const SDL_Rect& dest) {
-    if (dest.w <= 0 || dest.h <= 0) return nullptr;
-    if (!final_ || dest.w != final_w_ || dest.h != final_h_) {
-      if (final_) SDL_DestroyTexture(final_);
-      final_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                 SDL_TEXTUREACCESS_STREAMING, dest.w, dest.h);
-      if (!final_) return nullptr;
-      final_w_ = dest.w;
-      final_h_ = dest.h;
-      picture_stale_ = true;
-    }
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (picture_stale_ && SDL_LockTexture(final_, nullptr, &pixels, &pitch) == 0) {
-      scaler_.Scale(frame_, dest.w, dest.h, static_cast<uint32_t*>(pixels), pitch / 4);
-      SDL_UnlockTexture(final_);
-      picture_stale_ = false;
-    }
-    return final_;
-  }
-
-  SDL_Texture* Prescale(const SDL_Rect& dest) {
-    if (!SDL_RenderTargetSupported(renderer_)) return texture_;
-    int kx = std::max(1, (dest.w + texture_w_ - 1) / texture_w_);
-    int ky = std::max(1, (dest.h + texture_h_ - 1) / texture_h_);
-    int w = texture_w_ * kx, h = texture_h_ * ky;
-    if (!prescaled_ || w != prescaled_w_ || h != prescaled_h_) {
-      if (prescaled_) SDL_DestroyTexture(prescaled_);
-      prescaled_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                     SDL_TEXTUREACCESS_TARGET, w, h);
-      if (!prescaled_) return texture_;
-      SDL_SetTextureScaleMode(prescaled_, SDL_ScaleModeLinear);
-      prescaled_w_ = w;
-      prescaled_h_ = h;
-    }
-    SDL_SetRenderTarget(renderer_, prescaled_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-    SDL_SetRenderTarget(renderer_, nullptr);
-    return prescaled_;
-  }
-
   const FrontendOptions& options_;
   Pc& pc_;
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
-  SDL_Texture* prescaled_ = nullptr;
-  // The software renderer's path: the picture scaled here, at its final size.
-  bool scale_on_cpu_ = false;
-  bool picture_stale_ = true;
-  SDL_Texture* final_ = nullptr;
-  int final_w_ = 0, final_h_ = 0;
-  WindowScaler scaler_;
-  int texture_w_ = 0, texture_h_ = 0, prescaled_w_ = 0, prescaled_h_ = 0;
-  Frame frame_;
+  std::unique_ptr<WindowPicture> picture_;
+  Frame frame_;  // the newest taken
+  std::vector<bool> changed_rows_;
   bool captured_ = false;
   bool released_by_user_ = false;
   bool own_full_screen_ = false;

@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <numbers>
+#include <optional>
+#include <thread>
 
 namespace pc {
 namespace {
@@ -61,6 +65,114 @@ TEST(SpeakerSynthTest, StartAndStopWithoutClicksAndBackToSilence) {
 TEST(SpeakerSynthTest, SameChangesGiveSameSamples) {
   EXPECT_EQ(Tone(1193182.0 / 1193, 3 * kMillisecond, 77 * kMillisecond, 90 * kMillisecond),
             Tone(1193182.0 / 1193, 3 * kMillisecond, 77 * kMillisecond, 90 * kMillisecond));
+}
+
+// A sound device that plays each buffer from the machine time it asks for
+// it: the feed of the window's sound, 512 samples a buffer at 48 kHz.
+class Device {
+ public:
+  static constexpr int kRate = 48000, kBuffer = 512;
+  static constexpr Nanos kBufferTime = Nanos(kBuffer) * kSecond / kRate;
+
+  Device() { feed.Start(kRate); }
+
+  // The buffer asked for at `now`: when its first sample that is not
+  // silence is heard.
+  std::optional<Nanos> Buffer(Nanos now) {
+    std::vector<int16_t> out;
+    feed.Render(now, kBuffer, out);
+    for (size_t i = 0; i < out.size(); ++i) {
+      if (out[i] != 0) return now + Nanos(i) * kSecond / kRate;
+    }
+    return std::nullopt;
+  }
+
+  // Buffers one after the other from `from` until `until`; when the first
+  // sound in them is heard.
+  std::optional<Nanos> BuffersUntil(Nanos from, Nanos until) {
+    std::optional<Nanos> heard;
+    for (Nanos now = from; now < until; now += kBufferTime) {
+      std::optional<Nanos> in_buffer = Buffer(now);
+      if (!heard) heard = in_buffer;
+    }
+    return heard;
+  }
+
+  SpeakerFeed feed{45 * kMillisecond, 40 * kMillisecond};
+};
+
+// The device may wait only once the speaker's silence has lasted, with
+// every queued change played out, and not while a change waits.
+TEST(SpeakerFeedTest, RestsOnlyAfterALastingSilenceWithEverythingPlayed) {
+  Device device;
+  const Nanos rest = SpeakerFeed::kRestBeforeWaiting;
+  device.BuffersUntil(0, rest - Device::kBufferTime);
+  EXPECT_FALSE(device.feed.Resting()) << "silent, but not for long enough";
+  device.BuffersUntil(rest - Device::kBufferTime, rest + Device::kBufferTime);
+  EXPECT_TRUE(device.feed.Resting());
+
+  const Nanos on = kSecond, off = kSecond + 100 * kMillisecond;
+  device.feed.Queue({on, 440, true});
+  EXPECT_FALSE(device.feed.Resting()) << "a change waits";
+  device.BuffersUntil(rest + Device::kBufferTime, on);
+  device.feed.Queue({off, 0, false});
+  // The tone ends in the buffers 45 ms after its machine time; the rest
+  // counts from there.
+  const Nanos played_out = off + 45 * kMillisecond + Device::kBufferTime;
+  const Nanos margin = 5 * Device::kBufferTime;
+  device.BuffersUntil(on, played_out + rest - margin);
+  EXPECT_FALSE(device.feed.Resting());
+  device.BuffersUntil(played_out + rest - margin, played_out + rest + margin);
+  EXPECT_TRUE(device.feed.Resting());
+}
+
+// One device asks for every buffer; the other stops asking as soon as the
+// feed rests (as a callback waiting in WaitForSound) and asks again right
+// after the change comes, 20 ms later: less than the drift the feed
+// corrects by itself. Both must sound the tone at the same moment, the
+// usual delay after it.
+TEST(SpeakerFeedTest, AfterWaitingTheFirstToneComesWithTheUsualDelay) {
+  Device steady, waiting;
+  Nanos now = 0;
+  for (; !waiting.feed.Resting(); now += Device::kBufferTime) {
+    steady.Buffer(now);
+    waiting.Buffer(now);
+  }
+  const Nanos tone = now + 20 * kMillisecond + 1234 * kMicrosecond;
+  for (; now < tone; now += Device::kBufferTime) steady.Buffer(now);
+  steady.feed.Queue({tone, 880, true});
+  waiting.feed.Queue({tone, 880, true});
+  std::optional<Nanos> heard_steady = steady.BuffersUntil(now, now + 200 * kMillisecond);
+  std::optional<Nanos> heard_waiting =
+      waiting.BuffersUntil(tone + 50 * kMicrosecond, tone + 200 * kMillisecond);
+  ASSERT_TRUE(heard_steady && heard_waiting);
+  EXPECT_NEAR(double(*heard_waiting - *heard_steady), 0, double(kSecond / Device::kRate));
+  EXPECT_NEAR(double(*heard_steady - tone), double(45 * kMillisecond),
+              double(Device::kBufferTime + SpeakerSynth::kTaps * kSecond / Device::kRate));
+}
+
+// The wait ends with the next change, and for good with Release (the
+// device's closing).
+TEST(SpeakerFeedTest, WaitForSoundEndsWithAChangeOrRelease) {
+  Device device;
+  device.BuffersUntil(0, kSecond);
+  for (bool by_release : {false, true}) {
+    std::atomic<bool> woken = false;
+    std::thread waiter([&] {
+      device.feed.WaitForSound();
+      woken = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(woken) << "the callback waits while the feed rests";
+    if (by_release) {
+      device.feed.Release();
+    } else {
+      device.feed.Queue({kSecond, 0, false});
+    }
+    waiter.join();
+    device.BuffersUntil(kSecond, 2 * kSecond);  // the change played, resting again
+  }
+  device.feed.WaitForSound();  // released: returns at once
 }
 
 }  // namespace
