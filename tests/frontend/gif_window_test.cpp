@@ -13,11 +13,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool Have(const char* tool) {
-  std::string command = std::string("command -v ") + tool + " > /dev/null 2>&1";
-  return std::system(command.c_str()) == 0;
-}
-
 std::vector<fs::path> FilesEndingIn(const fs::path& dir, const std::string& ending) {
   std::vector<fs::path> files;
   std::error_code ignored;

@@ -187,11 +187,7 @@ TEST_F(PictureProgramTest, PollingLoopsMoveMachineTime) {
 // stop is honoured: the first signal still ends it, soon, with the code of
 // a stopped program and a line that says why.
 TEST_F(PictureProgramTest, AProgramThatOnlyReadsMemoryEndsAtTheFirstSignal) {
-  RunOutput r = RunDospcWhile("", "--frontend=headless TPOLL.EXE memory",
-                              "for i in $(seq 300); do grep -q waits '" +
-                                  (dir / "output.txt").string() +
-                                  "' && break; sleep 0.1; done\nkill -TERM $pid",
-                              dir);
+  RunOutput r = RunMemoryPollerUntilSignal("", "--frontend=headless", dir);
   EXPECT_EQ(r.exit_code, kStoppedExitCode) << r.output;
   EXPECT_NE(r.output.find("dospc: the program did not stop within a second"), std::string::npos)
       << r.output;

@@ -13,6 +13,12 @@
 
 namespace pc::testing {
 
+// Whether the shell finds `tool` (the window tests skip without it).
+inline bool Have(const char* tool) {
+  std::string command = std::string("command -v ") + tool + " > /dev/null 2>&1";
+  return std::system(command.c_str()) == 0;
+}
+
 inline std::string ReadFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream content;
@@ -83,6 +89,17 @@ inline RunOutput RunDospcWhile(const std::string& environment, const std::string
   std::ofstream(work / "run.sh") << script;
   std::system(("sh '" + (work / "run.sh").string() + "'").c_str());
   return {std::atoi(ReadFile(exit_file).c_str()), ReadFile(out)};
+}
+
+// TPOLL.EXE in its loop that only reads memory, sent SIGTERM once it has
+// said that it waits.
+inline RunOutput RunMemoryPollerUntilSignal(const std::string& environment,
+                                            const std::string& frontend,
+                                            const std::filesystem::path& work) {
+  return RunDospcWhile(environment, frontend + " TPOLL.EXE memory",
+                       "for i in $(seq 300); do grep -q waits '" + (work / "output.txt").string() +
+                           "' && break; sleep 0.1; done\nkill -TERM $pid",
+                       work);
 }
 
 struct Image {

@@ -16,11 +16,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool Have(const char* tool) {
-  std::string command = std::string("command -v ") + tool + " > /dev/null 2>&1";
-  return std::system(command.c_str()) == 0;
-}
-
 // Where each of the picture program's four colours lies on a screen.
 struct Area {
   long count = 0;
@@ -215,11 +210,7 @@ TEST(WindowTest, ScriptsUntilAndShotsWorkInTheWindowToo) {
 
 TEST(WindowTest, AProgramThatOnlyReadsMemoryEndsAtTheFirstSignal) {
   TempDir dir;
-  RunOutput r = RunDospcWhile(kOffscreen, "--frontend=window TPOLL.EXE memory",
-                              "for i in $(seq 300); do grep -q waits '" +
-                                  (dir / "output.txt").string() +
-                                  "' && break; sleep 0.1; done\nkill -TERM $pid",
-                              dir);
+  RunOutput r = RunMemoryPollerUntilSignal(kOffscreen, "--frontend=window", dir);
   EXPECT_EQ(r.exit_code, kStoppedExitCode) << r.output;
   EXPECT_NE(r.output.find("dospc: the program did not stop within a second"), std::string::npos)
       << r.output;
